@@ -1,0 +1,8 @@
+#include "app/Guid.h"
+
+#include <QUuid>
+
+QString NewGuidName()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}

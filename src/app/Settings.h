@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+
+// The user's settings, file "sk.ini" in the configuration folder.
+struct Settings
+{
+    // Ogolne
+    bool checkNewVersion = true;      // SprawdzNowaWersja
+    bool maximiseAtStart = true;      // MaxStart
+    // Baza
+    QString databaseFile;             // Plik
+    QString backupFolder;             // BackupFolder
+    QString pdfProgram;               // PDFEXE
+    // Poczta
+    QString smtpServer;               // SMTPSerwer
+    QString smtpUser;                 // SMTPUser
+    bool smtpSsl = false;             // gSMTPSSL
+    bool smtpSavePassword = false;    // gSMTPZapiszHaslo
+    // Wydruk
+    int reportMargins = 0;            // Marginesy
+    int reportTopMargin = 0;          // MarginesyGorny
+    QString reportHeader;             // Naglowek
+    // Poczta (report keys kept there)
+    bool listReportShowRange = true;  // gRaportListaZakresRaportuPokazNaWydruku
+    bool listReportShowTotal = true;  // gRaportListaPodsumowanieRaportuPokazNaWydruku
+    // Grupy
+    int currentGroup = 1;             // CurrentGrupa
+    // Poczta
+    QString smtpPassword;             // SMTPPass (stored protected)
+    int smtpPort = 587;               // SMTPPort
+    QString smtpFromName = QStringLiteral("nazwa wysyłającego e-mail");  // SMTPOd
+    QString smtpFromAddress = QStringLiteral("zwrotny adres e-mail");    // SMTPEmail
+    QString smtpCopyTo;               // SMTPKopiaDo
+    QString mailSubject = defaultMailSubject();  // MailTemat
+    QString mailBody = defaultMailBody();        // MailTresc2
+    // Sort
+    bool filesAsc[2] = {true, true};        // Files_1_Asc, Files_2_Asc
+    int filesColumn[2] = {2001, 2001};      // Column_1, Column_2
+    bool docAsc[2] = {true, false};         // Doc_1_Asc, Doc_2_Asc
+    int docColumn[2] = {1001, 5};           // Doc_Column_1, Doc_Column_2
+
+    static QString defaultMailSubject();
+    static QString defaultMailBody();
+
+    // Reads the file; a missing file or key gives the default.
+    static Settings read(const QString& path);
+    // Writes every key in its order; false when the file could not be written.
+    bool write(const QString& path) const;
+};
+
+// Multi-line values in one INI line: CR LF -> "#rn#", CR -> "#r#", LF -> "#n#".
+QString escapeTemplate(const QString& text);
+QString unescapeTemplate(const QString& text);
