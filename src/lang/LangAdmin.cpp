@@ -1,0 +1,163 @@
+#include "lang/LangAdmin.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+// Case-insensitive, locale-aware order that folds upper and lower Polish letters.
+const QCollator& lineCollator()
+{
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Polish, QLocale::Poland));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+bool sameIgnoringCase(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QStringView namePart(const QString& line)
+{
+    const qsizetype eq = line.indexOf(QChar('='));
+    return eq < 0 ? QStringView() : QStringView(line).left(eq);
+}
+
+} // namespace
+
+QString LANG_admin::languageFilePath(const QString& programFolder, const QString& code)
+{
+    return QDir(programFolder).filePath(QStringLiteral("LANG/") + code + QStringLiteral(".txt"));
+}
+
+QString LANG_admin::GetText(const QString& section, const QString& polishText)
+{
+    if (m_code == QLatin1String("PL"))
+        return polishText;
+    const QString name = section + QChar('_') + polishText;
+    for (const QString& line : std::as_const(m_lines)) {
+        const qsizetype eq = line.indexOf(QChar('='));
+        if (eq >= 0 && sameIgnoringCase(QStringView(line).left(eq), name))
+            return line.mid(eq + 1);
+    }
+    insertSorted(name + QStringLiteral("=NEW_") + polishText);
+    return polishText;
+}
+
+void LANG_admin::insertSorted(const QString& line)
+{
+    const QCollator& collator = lineCollator();
+    auto pos = std::lower_bound(m_lines.begin(), m_lines.end(), line,
+                                [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    // Lines equal ignoring case are dropped; the collator may order them apart, so check neighbours too.
+    for (const QString& existing : std::as_const(m_lines))
+        if (sameIgnoringCase(existing, line))
+            return;
+    m_lines.insert(pos, line);
+}
+
+bool LANG_admin::writeFile(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString& line : m_lines)
+        bytes += line.toUtf8() + "\r\n";
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void LANG_admin::readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+    const QStringList lines = text.split(QChar('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // The split leaves one empty piece after the last line break; other empty lines are kept.
+        if (i == lines.size() - 1 && lines.at(i).isEmpty())
+            break;
+        insertSorted(lines.at(i));
+    }
+}
+
+void LANG_admin::SetLanguage(const QString& programFolder, const QString& code)
+{
+    if (m_code != QLatin1String("PL"))
+        writeFile(languageFilePath(programFolder, m_code));
+    m_code = code;
+    m_lines.clear();
+    if (m_code != QLatin1String("PL"))
+        readFile(languageFilePath(programFolder, m_code));
+    m_programFolder = programFolder;
+}
+
+void PP_LangManager::AddEntry(const QString& line)
+{
+    m_entries.append(line);
+}
+
+QString PP_LangManager::lookup(const QString& key) const
+{
+    const QString name = m_code.isEmpty() ? key : key + QChar('_') + m_code;
+    QString value = key;
+    for (const QString& entry : m_entries)
+        if (sameIgnoringCase(namePart(entry), name) && entry.contains(QChar('='))) {
+            value = entry.mid(entry.indexOf(QChar('=')) + 1);
+            break;
+        }
+    return value.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+}
+
+QString PP_LangManager::GetFormatted(const QString& key, const QString& argument) const
+{
+    return lookup(key).replace(QStringLiteral("%s"), argument);
+}
+
+QString PP_LangManager::GetFormatted(const QString& key, int argument) const
+{
+    return lookup(key).replace(QStringLiteral("%d"), QString::number(argument));
+}
+
+LANG_admin& langAdmin()
+{
+    static LANG_admin admin;
+    return admin;
+}
+
+PP_LangManager& langManager()
+{
+    static PP_LangManager manager;
+    return manager;
+}
+
+QString GetText(const QString& section, const QString& polishText)
+{
+    return langAdmin().GetText(section, polishText);
+}
+
+void registerDefaultFormattedTexts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    langManager().AddEntry(QString::fromLatin1(kFileOpenElsewhereKey) + QStringLiteral("_PL=") +
+                           QStringLiteral("Plik [%s] jest otwarty w innym programie. Zamknij program i ponownie uruchom funkcję."));
+}
