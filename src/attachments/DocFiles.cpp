@@ -1,0 +1,218 @@
+#include "attachments/DocFiles.h"
+
+#include "app/ProgramState.h"
+#include "attachments/FileNames.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// A stored name must stay inside the files folder: no folder part, no "." or "..".
+// Names come from the database and from imports, so they are not trusted.
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+QString storedFilePath(const QString& storedName)
+{
+    const QString folder = ProgramState::instance().attachmentFolder;
+    if (folder.isEmpty() || !isPlainFileName(storedName))
+        return {};
+    return QDir(folder).filePath(storedName);
+}
+
+void deleteStoredFile(const QString& path)
+{
+    if (!path.isEmpty())
+        QFile::remove(path);   // a missing or locked file is skipped silently
+}
+
+// Lines ended by CR LF, CR or LF; a final unterminated part counts as a line.
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+} // namespace
+
+// ---- P_DocFile -------------------------------------------------------------
+
+bool P_DocFile::AddFile(const QString& name, const QString& source, bool copy)
+{
+    if (source.isEmpty())
+        return false;
+    if (!copy) {
+        Files.append({name, source});
+        return true;
+    }
+    const QString folder = ProgramState::instance().attachmentFolder;
+    if (folder.isEmpty())
+        return true;   // no archive open: nowhere to copy to
+    const QString stored = NewGuidName() + FileExtension(source);
+    QDir dir(folder);
+    dir.mkpath(QStringLiteral("."));
+    // QFile::copy refuses an existing target, so a stored file is never overwritten.
+    if (QFile::copy(source, dir.filePath(stored)))
+        Files.append({name.isEmpty() ? FileNameWithoutExtension(source) : name, stored});
+    return true;
+}
+
+QString P_DocFile::FilePath(qsizetype k) const
+{
+    if (k < 0 || k >= Files.size())
+        return {};
+    return storedFilePath(Files.at(k).StoredName);
+}
+
+QString P_DocFile::FileLabel(qsizetype k) const
+{
+    if (k < 0 || k >= Files.size() || Files.at(k).StoredName.isEmpty())
+        return {};
+    const P_FileItem& f = Files.at(k);
+    return QStringLiteral(" (%1/%2) ").arg(k + 1).arg(Files.size()) + f.Name + FileExtension(f.StoredName);
+}
+
+void P_DocFile::RemoveFile(qsizetype k)
+{
+    if (k >= 0 && k < Files.size())
+        Files.removeAt(k);
+}
+
+void P_DocFile::SwapFiles(qsizetype i, qsizetype j)
+{
+    if (i != j && i >= 0 && j >= 0 && i < Files.size() && j < Files.size())
+        Files.swapItemsAt(i, j);
+}
+
+void P_DocFile::SetFileName(qsizetype k, const QString& text)
+{
+    if (k >= 0 && k < Files.size())
+        Files[k].Name = text;
+}
+
+void P_DocFile::Clear()
+{
+    Code.clear();
+    Number.clear();
+    Notes.clear();
+    Files.clear();
+}
+
+bool P_DocFile::IsEmpty() const
+{
+    return Files.isEmpty() && Code.isEmpty() && Number.isEmpty() && Notes.isEmpty();
+}
+
+void P_DocFile::DeleteFilesAndClear()
+{
+    for (qsizetype k = 0; k < Files.size(); ++k)
+        deleteStoredFile(FilePath(k));
+    Clear();
+    Held = false;
+}
+
+// ---- P_DocFiles ------------------------------------------------------------
+
+bool P_DocFiles::DeleteAttachment(qsizetype i)
+{
+    if (i < 0 || i >= size())
+        return false;
+    const P_DocFile& a = at(i);
+    for (qsizetype k = 0; k < a.Files.size(); ++k)
+        deleteStoredFile(a.FilePath(k));
+    removeAt(i);
+    return true;
+}
+
+void P_DocFiles::RemoveAttachment(qsizetype i)
+{
+    if (i >= 0 && i < size())
+        removeAt(i);
+}
+
+qsizetype P_DocFiles::CountFiles() const
+{
+    qsizetype n = 0;
+    for (const P_DocFile& a : *this)
+        n += a.Files.size();
+    return n;
+}
+
+bool P_DocFiles::ContainsCodeAndNumber(const QString& code, const QString& number) const
+{
+    for (const P_DocFile& a : *this)
+        if (a.Code == code && a.Number == number)
+            return true;
+    return false;
+}
+
+QString P_DocFiles::AttachmentsToText() const
+{
+    static const QString eol = QStringLiteral("\r\n");
+    QString text;
+    for (const P_DocFile& a : *this) {
+        text += QStringLiteral("#PLIK#") + eol;
+        text += QLatin1Char('#') + a.Code + eol;
+        text += QLatin1Char('#') + a.Number + eol;
+        text += QLatin1Char('#') + a.Notes + eol;
+        for (const P_FileItem& f : a.Files) {
+            text += QLatin1Char('*') + f.Name + eol;
+            text += QLatin1Char('#') + f.StoredName + eol;
+        }
+    }
+    return text;
+}
+
+void P_DocFiles::AttachmentsFromText(const QString& text)
+{
+    clear();
+    const QStringList lines = splitLines(text);
+    // Lines past the end of a truncated text read as empty.
+    auto line = [&lines](qsizetype i) { return i < lines.size() ? lines.at(i) : QString(); };
+    auto rest = [&line](qsizetype i) { return line(i).mid(1); };
+
+    P_DocFile working;
+    bool headerSeen = false;
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        const QString& l = lines.at(i);
+        const bool plain = l == QLatin1String("#PLIK#");
+        if (plain || l == QLatin1String("#PLIK_NUM5#")) {
+            if (headerSeen)
+                append(working);
+            working.Clear();
+            headerSeen = true;
+            working.Code = rest(i + 1);
+            working.Number = rest(i + 2);
+            working.Notes = rest(i + 3);
+            i += plain ? 4 : 5;
+        } else if (l.startsWith(QLatin1Char('#'))) {
+            working.AddFile(QString(), l.mid(1), false);
+            i += 1;
+        } else if (l.startsWith(QLatin1Char('*'))) {
+            working.AddFile(l.mid(1), rest(i + 1), false);
+            i += 2;
+        } else {
+            i += 1;
+        }
+    }
+    if (headerSeen)
+        append(working);
+}

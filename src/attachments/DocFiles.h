@@ -1,0 +1,68 @@
+#pragma once
+#include "app/PObject.h"
+
+#include <QList>
+#include <QString>
+
+// One file of an attachment: the name the user sees and the file's name inside the
+// files folder (no folder part; empty means no file).
+struct P_FileItem
+{
+    QString Name;
+    QString StoredName;
+
+    bool operator==(const P_FileItem&) const = default;
+};
+
+// One attachment of a document: code, number, notes and an ordered list of files.
+// Copies share nothing; the files on disk are never copied with the object.
+class P_DocFile : public P_Object
+{
+public:
+    QList<P_FileItem> Files;
+    bool Held = false;      // set only by the main window's detached-attachment slot; never stored
+    QString Code;
+    QString Number;
+    QString Notes;
+
+    // Takes a file in. With copy, source is copied into the files folder under a new
+    // unique name and the entry is appended only when the copy succeeded; without copy,
+    // (name, source) is appended as given. An empty name becomes the source's file name
+    // without extension. False only for an empty source.
+    bool AddFile(const QString& name, const QString& source, bool copy);
+
+    // Full path of file k in the files folder; empty when k is out of range, the entry
+    // has no stored name, or the stored name is not a plain file name.
+    QString FilePath(qsizetype k) const;
+    // " (k+1/n) " + Name + extension of the stored name; empty like FilePath.
+    QString FileLabel(qsizetype k) const;
+
+    void RemoveFile(qsizetype k);               // the file on disk stays
+    void SwapFiles(qsizetype i, qsizetype j);
+    void SetFileName(qsizetype k, const QString& text);
+    void Clear();                               // fields and entries; files on disk and Held stay
+    bool IsEmpty() const;
+    void DeleteFilesAndClear();                 // deletes the files from disk, clears, drops Held
+};
+
+// The attachments of one document, in the user's order.
+class P_DocFiles : public QList<P_DocFile>
+{
+public:
+    using QList<P_DocFile>::QList;
+
+    bool DeleteAttachment(qsizetype i);         // deletes its files from disk, then the entry
+    void RemoveAttachment(qsizetype i);         // files on disk stay
+    qsizetype CountFiles() const;
+    bool ContainsCodeAndNumber(const QString& code, const QString& number) const;
+
+    // The text kept in the document's "Pliki" column, and its reader. The reader never
+    // fails: unknown lines are skipped, entries without a stored name dropped.
+    QString AttachmentsToText() const;
+    void AttachmentsFromText(const QString& text);
+
+    // Readers of the other archive program's "$"-separated file list: one attachment
+    // per file, or documents one by one with all photographs in one last attachment.
+    void AttachmentsFromImportText(const QString& text);
+    void AttachmentsFromImportTextGrouped(const QString& text);
+};

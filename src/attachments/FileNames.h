@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+// Name helpers for stored and chosen files. Extensions include their dot and keep
+// the case they were written in; only '/' separates folders.
+
+// Extension of the file name part of path, dot included ("" when there is none).
+QString FileExtension(const QString& path);
+// File name part of path without folder and without extension.
+QString FileNameWithoutExtension(const QString& path);
+
+// True for .JPG .JPEG .GIF .BMP .PNG .TIFF .TIF in any letter case.
+bool IsImageFile(const QString& path);
+// True when the upper-cased extension of path equals ext (given upper case, e.g. ".PDF").
+bool HasExtension(const QString& path, const QString& ext);
+// Replaces \ / : * ? " < > | by '_'.
+QString SafeFileName(const QString& text);
+
+// Copies a stored file into the preview folder under a readable name (name, or code
+// when name is empty) with the stored file's lower-cased extension, replacing an
+// earlier copy. Returns the copy's path whether or not the copy succeeded; empty only
+// when no preview folder is set.
+QString PreviewCopy(const QString& storedPath, const QString& name, const QString& code);
