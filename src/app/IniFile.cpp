@@ -1,7 +1,7 @@
 #include "app/IniFile.h"
+#include "app/AtomicFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -107,15 +107,7 @@ bool IniFile::save() const
 {
     if (m_path.isEmpty())
         return false;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileAtomically(m_path, toBytes());
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const

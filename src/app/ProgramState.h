@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Binders.h"
 #include "app/Settings.h"
 
 #include <QString>
@@ -38,6 +39,7 @@ struct ProgramState
     bool firstActivation = true;
 
     Settings settings;             // sk.ini as read at start, edited in place
+    BinderList binders;            // binders of the current group, with their changed flag
 
     // Current group code (kept in the settings as Grupy/CurrentGrupa).
     int currentGroup() const { return settings.currentGroup; }

@@ -1,9 +1,9 @@
 #include "lang/LangAdmin.h"
+#include "app/AtomicFile.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -65,17 +65,10 @@ void LANG_admin::insertSorted(const QString& line)
 
 bool LANG_admin::writeFile(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString& line : m_lines)
         bytes += line.toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileAtomically(path, bytes);
 }
 
 void LANG_admin::readFile(const QString& path)

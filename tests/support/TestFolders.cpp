@@ -43,3 +43,27 @@ int runCli(const QStringList& args, QByteArray* out, QByteArray* err)
 }
 
 } // namespace testsupport
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace testsupport {
+
+FileSizeLimit::FileSizeLimit(long maxBytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    m_oldSoft = long(old.rlim_cur);
+    m_oldHard = long(old.rlim_max);
+    rlimit limit{rlim_t(maxBytes), old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{rlim_t(m_oldSoft), rlim_t(m_oldHard)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+} // namespace testsupport

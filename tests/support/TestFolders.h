@@ -25,3 +25,19 @@ QString dataFile(const QString& name);          // path of a fixture in tests/da
 int runCli(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr);
 
 } // namespace testsupport
+
+namespace testsupport {
+// While alive, files of this process cannot grow past maxBytes: writes fail as on a
+// full disk (SIGXFSZ is ignored so the write returns an error instead).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(long maxBytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+private:
+    long m_oldSoft = 0;
+    long m_oldHard = 0;
+};
+} // namespace testsupport

@@ -1,0 +1,102 @@
+#include "app/Folders.h"
+#include "app/Portable.h"
+#include "app/ProgramState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString withSlash(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    return clean.endsWith(QChar('/')) ? clean : clean + QChar('/');
+}
+
+QString join(const QString& folder, const QString& name)
+{
+    return QDir(folder).filePath(name);
+}
+
+} // namespace
+
+namespace Folders {
+
+void buildWorkingFolders(ProgramState& state)
+{
+    state.exportFolder = withSlash(join(state.dataFolder, QStringLiteral("Eksport")));
+    state.previewFolder = withSlash(join(state.dataFolder, QStringLiteral("Podglad")));
+    state.tempFolder = withSlash(join(state.dataFolder, QStringLiteral("Temp")));
+    QDir().mkpath(state.exportFolder);
+    QDir().mkpath(state.tempFolder);
+    QDir().mkpath(state.previewFolder);
+}
+
+void copyLegacyDictionaries(ProgramState& state)
+{
+    state.groupFile = join(state.dataFolder, QStringLiteral("grupy.ini"));
+    state.binderFile = join(state.dataFolder, QStringLiteral("segregatory.ini"));
+    // QFile::copy never overwrites an existing target.
+    if (!QFile::exists(state.groupFile))
+        QFile::copy(state.legacyGroupFile, state.groupFile);
+    if (!QFile::exists(state.binderFile))
+        QFile::copy(state.legacyBinderFile, state.binderFile);
+}
+
+void resolve(ProgramState& state, const QString& programFilePath)
+{
+    const QFileInfo program(programFilePath);
+    state.programFolder = withSlash(program.absolutePath());
+    state.databaseTemplate = join(state.programFolder, QStringLiteral("baza.temp"));
+    if (!QFile::exists(state.databaseTemplate))
+        state.databaseTemplate = join(state.programFolder, QStringLiteral("baza.mdb"));
+
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    state.otherProgramSettings = join(appData, QStringLiteral("varnhold/mirovex/mx.ini"));
+
+    PortableAdmin& portable = PortableAdmin::instance();
+    state.portable = portable.setUp(programFilePath, QStringLiteral("SkrytnikPortable"));
+
+    state.configFolder = state.portable ? withSlash(join(state.programFolder, QStringLiteral("Config")))
+                                        : withSlash(join(appData, QStringLiteral("varnhold/skrytnik")));
+    QDir().mkpath(state.configFolder);
+    state.settingsFile = join(state.configFolder, QStringLiteral("sk.ini"));
+    state.columnFile = join(state.configFolder, QStringLiteral("column.ini"));
+    state.columnFilesFile = join(state.configFolder, QStringLiteral("column_files.ini"));
+    state.legacyGroupFile = join(state.configFolder, QStringLiteral("grupy.ini"));
+    state.legacyBinderFile = join(state.configFolder, QStringLiteral("segregatory.ini"));
+
+    if (state.portable) {
+        state.dataFolder = withSlash(join(portable.portableRoot(), QStringLiteral("Dane")));
+    } else {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString older = join(documents, QStringLiteral("ZV - Skrytnik"));
+        state.dataFolder = withSlash(QFileInfo(older).isDir() ? older : join(documents, QStringLiteral("Skrytnik")));
+    }
+    QDir().mkpath(state.dataFolder);
+    copyLegacyDictionaries(state);
+    buildWorkingFolders(state);
+    state.settings = Settings::read(state.settingsFile);
+}
+
+void adoptArchive(ProgramState& state, const QString& archivePath)
+{
+    const QFileInfo info(archivePath);
+    state.archiveFolder = withSlash(info.absolutePath());
+    state.archivePath = info.absoluteFilePath();
+    state.attachmentFolder = withSlash(join(state.archiveFolder, QStringLiteral("ZV_Files")));
+    QDir().mkpath(state.attachmentFolder);
+    state.dataFolder = state.archiveFolder;
+    QDir().mkpath(state.dataFolder);
+    buildWorkingFolders(state);
+    copyLegacyDictionaries(state);
+}
+
+QString defaultArchivePath(const ProgramState& state)
+{
+    return join(state.dataFolder, QStringLiteral("skrytn.skdb"));
+}
+
+} // namespace Folders

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+
+struct ProgramState;
+
+// Where the program keeps its settings, data and working copies.
+namespace Folders {
+
+// Settles every folder and file of the state for the program file at programFilePath,
+// creates the configuration, data and working folders, copies the legacy group and
+// binder files into the data folder when missing, and reads the settings file.
+void resolve(ProgramState& state, const QString& programFilePath);
+
+// Export, preview and temporary folders under the data folder, created.
+void buildWorkingFolders(ProgramState& state);
+
+// After an archive was opened: archive paths, attachment folder, data folder and
+// working folders follow the archive's folder; group and binder files move along
+// (copied from the configuration folder when missing).
+void adoptArchive(ProgramState& state, const QString& archivePath);
+
+// Copies configFolder/<name> to dataFolder/<name> unless the target exists.
+void copyLegacyDictionaries(ProgramState& state);
+
+// Default path offered for a new archive: data folder + "skrytn.skdb".
+QString defaultArchivePath(const ProgramState& state);
+
+} // namespace Folders

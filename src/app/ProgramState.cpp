@@ -1,0 +1,7 @@
+#include "app/ProgramState.h"
+
+ProgramState& ProgramState::instance()
+{
+    static ProgramState state;
+    return state;
+}
