@@ -1,0 +1,103 @@
+#include "attachments/ImagesToPdf.h"
+
+#include "attachments/FileNames.h"
+#include "attachments/ImageTools.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+
+namespace {
+
+// Pictures keep their pixel size on the sheet.
+const int kKeepPixelSize = 9999999;
+
+QPageLayout layoutFor(bool fitToA4, const QSizeF& sheet)
+{
+    const QPageSize size = fitToA4 ? QPageSize(QPageSize::A4)
+                                   : QPageSize(sheet, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+} // namespace
+
+pdfassembly::DocumentInfo ImagesToPdf::documentInfo()
+{
+    pdfassembly::DocumentInfo info;
+    info.author = QStringLiteral("Skrytnik [https://skrytnik.varnhold.example/]");
+    info.title = QStringLiteral("Eksport z programu Skrytnik");
+    info.subject = QStringLiteral("Program Skrytnik");
+    info.creator = QStringLiteral("Skrytnik");
+    info.centerWindow = true;
+    return info;
+}
+
+QRectF ImagesToPdf::placeOnPage(const QSizeF& pageSize, double w, double h)
+{
+    const double pw = pageSize.width();
+    const double ph = pageSize.height();
+    double scale = std::max(w / pw, h / ph);
+    if (pw > w && ph > h)
+        scale = 1.0;
+    const double width = w / scale;
+    const double height = h / scale;
+    const long spare = static_cast<long>(pw - width);   // cut to a whole number
+    const double x = spare > 0 ? std::floor(spare / 2.0) : 0.0;
+    return QRectF(x, 0.0, width, height);
+}
+
+bool ImagesToPdf::WriteImagesPdf(int pageIndex, bool fitToA4, const QString& target)
+{
+    if (pageIndex >= SourceList.size())
+        return false;
+    const QSizeF a4 = QPageSize(QPageSize::A4).sizePoints();
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);   // one device pixel is one point
+    writer.setCreator(QStringLiteral("Skrytnik"));
+    QPainter painter;
+
+    bool firstPage = true;
+    for (qsizetype i = 0; i < SourceList.size(); ++i) {
+        if (pageIndex >= 0 && i != pageIndex)
+            continue;
+        const QString& path = SourceList.at(i);
+        // Rendered in memory: the sheet goes into the PDF once, JPEG-compressed,
+        // without a scratch file in between.
+        const QImage sheet = IsImageFile(path) ? ImageTools::RenderSheet(path, kKeepPixelSize) : QImage();
+        const QSizeF sheetSize = sheet.isNull() ? a4 : QSizeF(sheet.size());
+        // The layout set before a page begins applies to that page.
+        writer.setPageLayout(layoutFor(fitToA4 || sheet.isNull(), sheetSize));
+        if (firstPage) {
+            if (!painter.begin(&writer))
+                return false;
+            firstPage = false;
+        } else {
+            writer.newPage();
+        }
+        if (sheet.isNull())
+            continue;
+        const QRectF place = fitToA4 ? placeOnPage(a4, sheet.width(), sheet.height())
+                                     : QRectF(QPointF(0, 0), sheetSize);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(place, sheet, sheet.rect());
+    }
+    if (firstPage)
+        return false;
+    painter.end();
+
+    const auto drawn = pdfassembly::LoadedPdf::fromBytes(buffer.data(), QStringLiteral("pictures"));
+    return drawn && pdfassembly::writeAssembled(*drawn, {}, 0, documentInfo(), target);
+}
+
+ImagesToPdf& imagesToPdf()
+{
+    static ImagesToPdf writer;
+    return writer;
+}

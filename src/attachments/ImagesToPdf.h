@@ -1,0 +1,33 @@
+#pragma once
+#include "pdf/PdfAssembly.h"
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+// Pictures to PDF, one picture per page: the pictures of SourceList, or one of
+// them. Each picture sits on a white sheet with a 5-pixel border (one sheet pixel
+// is one point); on an A4 page the sheet is scaled down when larger and placed
+// at the top, centred across.
+class ImagesToPdf
+{
+public:
+    // Filled by the caller before each write (emptied first). An entry that is
+    // not a picture gets an empty page.
+    QStringList SourceList;
+
+    // pageIndex -1: a page for every entry in order; j >= 0: a one-page document
+    // of entry j. fitToA4 off: each page takes its sheet's own size. Returns true
+    // when the target was written; a failed write leaves any old target intact.
+    bool WriteImagesPdf(int pageIndex, bool fitToA4, const QString& target);
+
+    // Where a sheet of w x h pixels goes on an A4 page of pageSize points.
+    static QRectF placeOnPage(const QSizeF& pageSize, double w, double h);
+
+    // Written into every file.
+    static pdfassembly::DocumentInfo documentInfo();
+};
+
+// The program's one writer.
+ImagesToPdf& imagesToPdf();

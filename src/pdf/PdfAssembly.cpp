@@ -1,0 +1,134 @@
+#include "pdf/PdfAssembly.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <exception>
+
+namespace pdfassembly {
+
+struct LoadedPdf::Impl
+{
+    QByteArray bytes;   // QPDF reads from this buffer for its whole life
+    QPDF qpdf;
+    int pages = 0;
+};
+
+LoadedPdf::LoadedPdf() : d(std::make_unique<Impl>()) {}
+LoadedPdf::~LoadedPdf() = default;
+
+int LoadedPdf::pageCount() const { return d->pages; }
+
+std::unique_ptr<LoadedPdf> LoadedPdf::fromBytes(const QByteArray& bytes, const QString& description)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    std::unique_ptr<LoadedPdf> pdf(new LoadedPdf);
+    pdf->d->bytes = bytes;
+    try {
+        QPDF& q = pdf->d->qpdf;
+        q.setSuppressWarnings(true);
+        q.processMemoryFile(description.toStdString().c_str(), pdf->d->bytes.constData(),
+                            static_cast<size_t>(pdf->d->bytes.size()), "");
+        pdf->d->pages = static_cast<int>(QPDFPageDocumentHelper(q).getAllPages().size());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (pdf->d->pages <= 0)
+        return nullptr;
+    return pdf;
+}
+
+std::unique_ptr<LoadedPdf> LoadedPdf::fromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return fromBytes(file.readAll(), path);
+}
+
+namespace {
+
+void setText(QPDFObjectHandle& dict, const char* key, const QString& value)
+{
+    if (!value.isEmpty())
+        dict.replaceKey(key, QPDFObjectHandle::newUnicodeString(value.toStdString()));
+}
+
+} // namespace
+
+bool writeAssembled(const LoadedPdf& base, const std::vector<const LoadedPdf*>& appended,
+                    int dropLeading, const DocumentInfo& info, const QString& target, QString* error)
+{
+    std::shared_ptr<Buffer> bytes;
+    try {
+        // A fresh document that takes the pages of every source: none of the
+        // sources is changed, so a failed write can simply be repeated.
+        QPDF out;
+        out.setSuppressWarnings(true);
+        out.emptyPDF();
+        QPDFPageDocumentHelper outPages(out);
+        std::string minVersion = "1.4";
+        int toDrop = dropLeading;
+        std::vector<const LoadedPdf*> sources{&base};
+        sources.insert(sources.end(), appended.begin(), appended.end());
+        for (const LoadedPdf* source : sources) {
+            QPDF& in = source->d->qpdf;
+            if (in.getPDFVersion() > minVersion)
+                minVersion = in.getPDFVersion();
+            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(in).getAllPages()) {
+                if (toDrop > 0) {
+                    --toDrop;
+                    continue;
+                }
+                outPages.addPage(page, false);
+            }
+        }
+
+        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+        setText(dict, "/Author", info.author);
+        setText(dict, "/Title", info.title);
+        setText(dict, "/Subject", info.subject);
+        setText(dict, "/Keywords", info.keywords);
+        setText(dict, "/Creator", info.creator);
+        out.getTrailer().replaceKey("/Info", out.makeIndirectObject(dict));
+        if (info.centerWindow) {
+            QPDFObjectHandle prefs = QPDFObjectHandle::newDictionary();
+            prefs.replaceKey("/CenterWindow", QPDFObjectHandle::newBool(true));
+            out.getRoot().replaceKey("/ViewerPreferences", prefs);
+        }
+
+        QPDFWriter writer(out);
+        writer.setOutputMemory();
+        writer.setMinimumPDFVersion(minVersion);
+        writer.write();
+        bytes = writer.getBufferSharedPointer();
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const auto size = static_cast<qint64>(bytes->getSize());
+    if (file.write(reinterpret_cast<const char*>(bytes->getBuffer()), size) != size || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace pdfassembly

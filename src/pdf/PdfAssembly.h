@@ -1,0 +1,48 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// Final step of every PDF we write: the pages drawn by QPdfWriter, pages of other
+// PDF files after them, the document information QPdfWriter cannot set, and an
+// atomic write (a temporary file renamed over the target) so that a failure never
+// leaves a half-written file.
+namespace pdfassembly {
+
+struct DocumentInfo
+{
+    QString author;
+    QString title;
+    QString subject;
+    QString keywords;
+    QString creator;
+    bool centerWindow = false;   // viewer preference
+};
+
+// A PDF file read into memory and parsed; the bytes stay alive with it.
+class LoadedPdf
+{
+public:
+    ~LoadedPdf();
+    // Null when the file cannot be read or is not a PDF.
+    static std::unique_ptr<LoadedPdf> fromFile(const QString& path);
+    static std::unique_ptr<LoadedPdf> fromBytes(const QByteArray& bytes, const QString& description);
+    int pageCount() const;
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+
+private:
+    LoadedPdf();
+};
+
+// Writes base's pages without the first `dropLeading` pages of the whole sequence,
+// then every page of each appended document, with the information set. Returns
+// false (and leaves target untouched) when anything fails; *error says why.
+bool writeAssembled(const LoadedPdf& base, const std::vector<const LoadedPdf*>& appended,
+                    int dropLeading, const DocumentInfo& info, const QString& target,
+                    QString* error = nullptr);
+
+} // namespace pdfassembly

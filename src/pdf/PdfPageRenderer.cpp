@@ -1,0 +1,127 @@
+#include "pdf/PdfPageRenderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+
+#include <poppler-qt6.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace pdfrender {
+namespace {
+
+std::unique_ptr<Poppler::Document> openDocument(const QByteArray& bytes)
+{
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
+    if (!doc || doc->isLocked())
+        return nullptr;
+    // What pdftoppm does by default: smooth text and vector edges.
+    doc->setRenderHint(Poppler::Document::Antialiasing, true);
+    doc->setRenderHint(Poppler::Document::TextAntialiasing, true);
+    return doc;
+}
+
+// libturbojpeg straight from the rendered buffer: no conversion to RGB888 first.
+QByteArray encodeJpeg(const QImage& rendered, int quality)
+{
+    QImage image = rendered;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
+        image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    // Pixels of a rendered page are opaque; in memory a 32-bit Qt pixel is B, G, R, A.
+    tjhandle handle = tjInitCompress();
+    if (!handle)
+        return {};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(handle, image.constBits(), image.width(),
+                               static_cast<int>(image.bytesPerLine()), image.height(),
+                               Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB, &out, &size,
+                               TJSAMP_420, quality, TJFLAG_FASTDCT);
+    QByteArray bytes;
+    if (rc == 0 && out)
+        bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    tjFree(out);
+    tjDestroy(handle);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+} // namespace
+
+QString jpegNameFor(const QString& pdfPath, int page)
+{
+    const QFileInfo info(pdfPath);
+    const QString stem = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    return QDir(info.path()).filePath(stem + QLatin1Char('_') + QString::number(page) + QStringLiteral(".jpeg"));
+}
+
+Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality)
+{
+    Result result;
+    QFile file(pdfPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    std::unique_ptr<Poppler::Document> first = openDocument(bytes);
+    if (!first)
+        return result;
+    const int pages = first->numPages();
+    if (pages <= 0)
+        return result;
+    result.opened = true;
+
+    if (threads <= 0)
+        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::min(threads, pages);
+
+    std::vector<char> ok(static_cast<size_t>(pages), 0);
+    std::atomic<int> next{0};
+    auto work = [&](std::unique_ptr<Poppler::Document> doc) {
+        if (!doc)
+            doc = openDocument(bytes);
+        if (!doc)
+            return;
+        for (int i = next++; i < pages; i = next++) {
+            std::unique_ptr<Poppler::Page> page = doc->page(i);
+            if (!page)
+                continue;
+            const QImage image = page->renderToImage(dpi, dpi);
+            if (image.isNull())
+                continue;
+            ok[static_cast<size_t>(i)] = writeFile(jpegNameFor(pdfPath, i + 1), encodeJpeg(image, quality));
+        }
+    };
+
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work, nullptr);
+    work(std::move(first));
+    for (std::thread& t : pool)
+        t.join();
+
+    for (int i = 0; i < pages; ++i)
+        (ok[static_cast<size_t>(i)] ? result.written : result.failed) << jpegNameFor(pdfPath, i + 1);
+    return result;
+}
+
+} // namespace pdfrender

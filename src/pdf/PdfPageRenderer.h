@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Renders every page of a PDF file to JPEG files beside it: "a.pdf" gives
+// "a_1.jpeg", "a_2.jpeg" ... Pages render in parallel, one poppler document per
+// thread (poppler's renderer is single-threaded per document).
+namespace pdfrender {
+
+struct Result
+{
+    bool opened = false;     // false: not a PDF, unreadable or password-protected
+    QStringList written;     // the JPEG files, in page order
+    QStringList failed;      // pages that could not be rendered or written
+};
+
+// Name of the JPEG of page (1-based) of pdfPath.
+QString jpegNameFor(const QString& pdfPath, int page);
+
+// threads <= 0 uses one thread per core.
+Result renderToJpeg(const QString& pdfPath, int dpi = 300, int threads = 0, int quality = 85);
+
+} // namespace pdfrender
