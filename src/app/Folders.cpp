@@ -39,9 +39,9 @@ void copyLegacyDictionaries(ProgramState& state)
     state.groupFile = join(state.dataFolder, QStringLiteral("grupy.ini"));
     state.binderFile = join(state.dataFolder, QStringLiteral("segregatory.ini"));
     // QFile::copy never overwrites an existing target.
-    if (!QFile::exists(state.groupFile))
+    if (!state.legacyGroupFile.isEmpty() && !QFile::exists(state.groupFile))
         QFile::copy(state.legacyGroupFile, state.groupFile);
-    if (!QFile::exists(state.binderFile))
+    if (!state.legacyBinderFile.isEmpty() && !QFile::exists(state.binderFile))
         QFile::copy(state.legacyBinderFile, state.binderFile);
 }
 

@@ -1,0 +1,277 @@
+#include "db/ArchiveDatabase.h"
+#include "db/Tables.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace {
+
+QString joinLines(const QStringList& lines)
+{
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+TBazaDM::TBazaDM()
+    : m_connectionName(QStringLiteral("skrytnik-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_dialect(std::make_unique<SqliteDialect>())
+{
+}
+
+TBazaDM::~TBazaDM()
+{
+    Close();
+}
+
+void TBazaDM::Close()
+{
+    m_query.reset();
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    m_searchIndex = false;
+}
+
+bool TBazaDM::isConnected() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+TBazaDM::FileKind TBazaDM::probeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return FileKind::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return FileKind::Other;
+    const QByteArray head = file.read(32);
+    if (head.isEmpty())
+        return FileKind::Empty;
+    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return FileKind::Sqlite;
+    if (head.mid(4).startsWith("Standard Jet DB") || head.mid(4).startsWith("Standard ACE DB"))
+        return FileKind::Jet;
+    return FileKind::Other;
+}
+
+bool TBazaDM::Connect(const QString& path)
+{
+    m_path = path;
+    m_lastError.clear();
+    Close();
+    switch (probeFile(path)) {
+    case FileKind::Jet:
+        m_lastError = QStringLiteral("Plik %1 jest bazą danych w formacie Access (Jet) z wersji dla Windows; "
+                                     "taka baza nie może zostać otwarta bez przeniesienia danych.").arg(path);
+        return false;
+    case FileKind::Other:
+        m_lastError = QStringLiteral("Plik %1 nie jest bazą danych archiwum lub nie można go odczytać.").arg(path);
+        return false;
+    default:
+        break;
+    }
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(path);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!m_db.open() || !m_dialect->prepareConnection(m_db)) {
+        m_lastError = m_db.lastError().text();
+        Close();
+        return false;
+    }
+    m_query = std::make_unique<QSqlQuery>(m_db);
+    // A damaged file opens but fails its first read.
+    if (!Execute(QStringLiteral("PRAGMA schema_version"), true)) {
+        m_lastError = QStringLiteral("Plik %1 nie jest bazą danych archiwum lub jest uszkodzony.").arg(path);
+        Close();
+        return false;
+    }
+    checkSchema();
+    return true;
+}
+
+QSqlQuery TBazaDM::newQuery() const
+{
+    return QSqlQuery(m_db);
+}
+
+bool TBazaDM::Execute(const QString& statement, bool open, const QVariantList& values, QSqlQuery* query)
+{
+    if (!isConnected())
+        return false;
+    QSqlQuery& q = query ? *query : *m_query;
+    q.finish();
+    if (open)
+        q.setForwardOnly(true);
+    if (!q.prepare(statement))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+bool TBazaDM::beginTransaction() { return isConnected() && m_db.transaction(); }
+bool TBazaDM::commit() { return isConnected() && m_db.commit(); }
+void TBazaDM::rollback()
+{
+    if (isConnected())
+        m_db.rollback();
+}
+
+bool TBazaDM::probe(const QString& statement)
+{
+    QSqlQuery q(m_db);
+    return Execute(statement, true, {}, &q);
+}
+
+void TBazaDM::checkSchema()
+{
+    const SqlDialect& d = *m_dialect;
+    const QString memo = d.memoType();
+    // Block 1: customs table.
+    [&] {
+        if (!probe(QStringLiteral("select * from ZV_ITEMS where IDDB=1"))) {
+            const QString create = joinLines({
+                QStringLiteral("create table ZV_ITEMS (IDDB %1 not null,").arg(d.autoIncrementKey()),
+                QStringLiteral("ID varchar(100),"),
+                QStringLiteral("NumerWlasny varchar(200), NumerDokumentu varchar(200),"),
+                QStringLiteral("Procedura varchar(100), Czynnosc varchar(100),"),
+                QStringLiteral("FakturaNumer varchar(100),"),
+                QStringLiteral("DataZgl %1, DataDos %1,DataZak %1,").arg(d.dateType()),
+                QStringLiteral("NadawcaNazwa varchar(100), NadawcaAdres varchar(100), NadawcaNIP varchar(100),"),
+                QStringLiteral("NadawcaPanstwo varchar(100),"),
+                QStringLiteral("OdbiorcaNazwa varchar(100), OdbiorcaAdres varchar(100), OdbiorcaNIP varchar(100),"),
+                QStringLiteral("OdbiorcaPanstwo varchar(100),"),
+                QStringLiteral("Odprawa varchar(100),TowarOpisMemo %1,").arg(memo),
+                QStringLiteral("Grupa integer,"),
+                QStringLiteral("Pliki %1,").arg(memo),
+                QStringLiteral("UWAGI %1)").arg(memo)});
+            if (!Execute(create, false))
+                return;
+        }
+        if (!probe(QStringLiteral("select Odprawa from ZV_ITEMS where IDDB=1")) &&
+            !Execute(QStringLiteral("ALTER table ZV_ITEMS add Odprawa varchar(100)"), false))
+            return;
+        if (!probe(QStringLiteral("select FakturaNumer from ZV_ITEMS where IDDB=1")) &&
+            !Execute(QStringLiteral("ALTER table ZV_ITEMS add FakturaNumer varchar(100)"), false))
+            return;
+        if (!probe(QStringLiteral("select TowarOpisMemo from ZV_ITEMS where IDDB=1")) &&
+            !Execute(QStringLiteral("ALTER table ZV_ITEMS add TowarOpisMemo %1").arg(memo), false))
+            return;
+        if (!probe(QStringLiteral("select Grupa from ZV_ITEMS where IDDB=1"))) {
+            if (!Execute(QStringLiteral("ALTER table  ZV_ITEMS add Grupa integer"), false))
+                return;
+            Execute(QStringLiteral("update ZV_ITEMS set Grupa=6"), false);
+        }
+    }();
+    // Block 2: general table.
+    [&] {
+        if (!probe(QStringLiteral("select * from DK_ITEMS where IDDB=1"))) {
+            const QString create = joinLines({
+                QStringLiteral("create table DK_ITEMS (IDDB %1 not null,").arg(d.autoIncrementKey()),
+                QStringLiteral("ID varchar(100),"),
+                QStringLiteral("Segregator varchar(200), Teczka varchar(200),"),
+                QStringLiteral("Wystawca varchar(200), MiejsceWystawienia varchar(200),"),
+                QStringLiteral("Nazwa varchar(200), Numer varchar(200), DataWystawienia varchar(100), DataWaznosci varchar(100),"),
+                QStringLiteral("Grupa integer,"),
+                QStringLiteral("Pliki %1,").arg(memo),
+                QStringLiteral("UWAGI %1)").arg(memo)});
+            if (!Execute(create, false))
+                return;
+        }
+        // SQLite adds one column per statement.
+        if (!probe(QStringLiteral("select Wystawca from DK_ITEMS where IDDB=1"))) {
+            if (!Execute(QStringLiteral("ALTER table  DK_ITEMS add Wystawca varchar(200)"), false))
+                return;
+            if (!Execute(QStringLiteral("ALTER table  DK_ITEMS add MiejsceWystawienia varchar(200)"), false))
+                return;
+        }
+        if (!probe(QStringLiteral("select Wartosc from DK_ITEMS where IDDB=1")) &&
+            !Execute(QStringLiteral("ALTER table  DK_ITEMS add Wartosc varchar(200)"), false))
+            return;
+    }();
+    checkSearchIndex();
+}
+
+// A trigram full-text index per document table, kept in step by triggers, answers
+// search words without scanning every row.
+void TBazaDM::checkSearchIndex()
+{
+    m_searchIndex = true;
+    for (int type : {2, 1}) {
+        const QString& table = Tables::forType(type);
+        const QString index = Tables::searchIndexOf(table);
+        const QStringList columns = Tables::searchColumns(type);
+        if (probe(QStringLiteral("select rowid from %1 where rowid=1").arg(index)))
+            continue;
+        const QString cols = columns.join(QStringLiteral(", "));
+        QStringList newCols, oldCols;
+        for (const QString& c : columns) {
+            newCols << QStringLiteral("new.") + c;
+            oldCols << QStringLiteral("old.") + c;
+        }
+        const QString insertNew = QStringLiteral("insert into %1(rowid, %2) values (new.IDDB, %3);")
+                                      .arg(index, cols, newCols.join(QStringLiteral(", ")));
+        const QString deleteOld = QStringLiteral("insert into %1(%1, rowid, %2) values ('delete', old.IDDB, %3);")
+                                      .arg(index, cols, oldCols.join(QStringLiteral(", ")));
+        const bool ok =
+            beginTransaction() &&
+            Execute(QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='IDDB', "
+                                   "tokenize='trigram')").arg(index, cols, table), false) &&
+            Execute(QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end").arg(index, table, insertNew), false) &&
+            Execute(QStringLiteral("create trigger %1_ad after delete on %2 begin %3 end").arg(index, table, deleteOld), false) &&
+            Execute(QStringLiteral("create trigger %1_au after update on %2 begin %3 %4 end")
+                        .arg(index, table, deleteOld, insertNew), false) &&
+            Execute(QStringLiteral("insert into %1(%1) values ('rebuild')").arg(index), false) && commit();
+        if (!ok) {
+            rollback();
+            m_searchIndex = false;
+        }
+    }
+}
+
+QString TBazaDM::LikePattern(const QString& text)
+{
+    QString pattern = QStringLiteral("%") + text;
+    if (!text.endsWith(QChar('%')))
+        pattern += QChar('%');
+    return pattern;
+}
+
+QString TBazaDM::Quote(const QString& text, bool like)
+{
+    QString value = like ? LikePattern(text) : text;
+    return QChar('\'') + value.replace(QStringLiteral("'"), QStringLiteral("''")) + QChar('\'');
+}
+
+QVariant TBazaDM::DateTextToColumn(const QString& text)
+{
+    const QVariant null(QMetaType::fromType<QString>());
+    if (text.size() < 10)
+        return null;
+    bool okY = false, okM = false, okD = false;
+    const int y = text.mid(0, 4).toInt(&okY);
+    const int m = text.mid(5, 2).toInt(&okM);
+    const int d = text.mid(8, 2).toInt(&okD);
+    if (!okY || !okM || !okD)
+        return null;
+    const QDate date(y, m, d);
+    if (!date.isValid() || date <= QDate(1899, 12, 30))
+        return null;
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString TBazaDM::DateColumnToText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    const QString text = value.toString();
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}

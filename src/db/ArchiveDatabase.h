@@ -1,0 +1,76 @@
+#pragma once
+#include "db/SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+// The data module: the one connection to the archive file and the statements run
+// on it. Values always travel as bound parameters.
+class TBazaDM
+{
+public:
+    TBazaDM();
+    ~TBazaDM();
+    TBazaDM(const TBazaDM&) = delete;
+    TBazaDM& operator=(const TBazaDM&) = delete;
+
+    // Closes any earlier connection, opens path and runs the schema check. False
+    // (and no connection) when the file is not an archive this program can open;
+    // lastError() then says why. An empty or missing file becomes a new archive.
+    bool Connect(const QString& path);
+    void Close();
+    bool isConnected() const;
+    const QString& path() const { return m_path; }
+    const QString& lastError() const { return m_lastError; }
+
+    // Runs a statement with bound values on query (or the default query). Never throws.
+    bool Execute(const QString& statement, bool open, const QVariantList& values = {}, QSqlQuery* query = nullptr);
+    QSqlQuery& defaultQuery() { return *m_query; }
+    QSqlQuery newQuery() const;
+    QSqlDatabase& database() { return m_db; }
+    const SqlDialect& dialect() const { return *m_dialect; }
+
+    // Transactions around multi-row work.
+    bool beginTransaction();
+    bool commit();
+    void rollback();
+
+    // Whether the full-text index serves searches on this connection.
+    bool hasSearchIndex() const { return m_searchIndex && m_searchIndexEnabled; }
+    // Lets benchmarks and tests compare the index with the plain scan.
+    void setSearchIndexEnabled(bool enabled) { m_searchIndexEnabled = enabled; }
+
+    // "'text'" with inner quotes doubled; for LIKE a "%" before and, unless the text
+    // already ends with one, after.
+    static QString Quote(const QString& text, bool like);
+    // The LIKE pattern Quote builds, without the quotes: the value that is bound.
+    static QString LikePattern(const QString& text);
+
+    // Date text "yyyy-mm-dd" -> column value (NULL for empty, invalid or on/before 1899-12-30).
+    static QVariant DateTextToColumn(const QString& text);
+    // Column value -> "yyyy-MM-dd" text, empty for NULL.
+    static QString DateColumnToText(const QVariant& value);
+
+    // Tells whether the file at path starts like an SQLite database, an empty file or
+    // a Jet (Access) database.
+    enum class FileKind { Missing, Empty, Sqlite, Jet, Other };
+    static FileKind probeFile(const QString& path);
+
+private:
+    void checkSchema();
+    void checkSearchIndex();
+    bool probe(const QString& statement);
+
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    std::unique_ptr<QSqlQuery> m_query;
+    std::unique_ptr<SqlDialect> m_dialect;
+    QString m_path;
+    QString m_lastError;
+    bool m_searchIndex = false;
+    bool m_searchIndexEnabled = true;
+};

@@ -1,0 +1,267 @@
+#include "db/Columns.h"
+#include "app/IniFile.h"
+#include "db/DocumentRecord.h"
+
+#include <QDate>
+
+namespace Columns {
+
+namespace {
+
+struct CatalogueEntry
+{
+    int code;
+    int groupType;   // 0 both
+    int width;
+    const char16_t* caption;
+};
+
+constexpr CatalogueEntry kCatalogue[] = {
+    {-1, 0, 40, u"LP"},
+    {1, 2, 140, u"Numer własny"},
+    {2, 2, 170, u"Numer dokumentu"},
+    {3, 2, 80, u"Procedura"},
+    {4, 2, 100, u"Czynność"},
+    {5, 2, 130, u"Data zgłoszenia"},
+    {6, 2, 130, u"Termin dostarczenia"},
+    {7, 2, 130, u"Data zakończenia"},
+    {8, 2, 150, u"Nadawca"},
+    {9, 2, 200, u"Odbiorca"},
+    {10, 2, 100, u"Odprawa"},
+    {11, 2, 100, u"Towary"},
+    {100, 0, 120, u"Załączniki"},
+    {110, 2, 100, u"Numer faktury"},
+    {1000, 1, 100, u"Numer / ID"},
+    {1001, 1, 200, u"Nazwa"},
+    {1002, 1, 130, u"Segregator"},
+    {1003, 1, 130, u"Teczka"},
+    {1004, 1, 140, u"Data wystawienia"},
+    {1005, 1, 140, u"Data ważności"},
+    {1006, 1, 100, u"Wystawca"},
+    {1007, 1, 120, u"Miejsce wystawienia"},
+    {1008, 1, 100, u"Wartość"},
+    {1020, 1, 120, u"Opis"},
+};
+
+const CatalogueEntry* entry(int code)
+{
+    for (const CatalogueEntry& e : kCatalogue)
+        if (e.code == code)
+            return &e;
+    return nullptr;
+}
+
+bool digitsOnly(QStringView s)
+{
+    for (QChar c : s)
+        if (!c.isDigit() || c.unicode() > '9')
+            return false;
+    return !s.isEmpty();
+}
+
+// A date from digit fields of a text; invalid when a field is not all digits.
+QDate dateFrom(QStringView y, QStringView m, QStringView d)
+{
+    if (!digitsOnly(y) || !digitsOnly(m) || !digitsOnly(d))
+        return {};
+    return QDate(y.toInt(), m.toInt(), d.toInt());
+}
+
+QString oneLine(const QString& notes)
+{
+    QString s = notes;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QChar('\n'), QChar(' '));
+    return s.trimmed();
+}
+
+int attachmentsWithFiles(const DA_Item& item)
+{
+    int n = 0;
+    for (const P_DocFile& a : item.Attachments)
+        if (!a.Files.isEmpty())
+            ++n;
+    return n;
+}
+
+} // namespace
+
+QString caption(int code)
+{
+    const CatalogueEntry* e = entry(code);
+    return e ? QString::fromUtf16(e->caption) : QString();
+}
+
+int defaultWidth(int code)
+{
+    const CatalogueEntry* e = entry(code);
+    return e ? e->width : 100;
+}
+
+bool belongsTo(int code, int groupType)
+{
+    const CatalogueEntry* e = entry(code);
+    if (!e)
+        return false;
+    const int type = groupType == 2 ? 2 : 1;
+    return e->groupType == 0 || e->groupType == type;
+}
+
+QList<int> catalogue(int groupType)
+{
+    QList<int> codes;
+    for (const CatalogueEntry& e : kCatalogue)
+        if (e.code > 0 && belongsTo(e.code, groupType))
+            codes << e.code;
+    return codes;
+}
+
+QList<DA_Column> defaultSet(int groupType)
+{
+    static const QList<std::pair<int, int>> customs = {{-1, 3}, {1, 3}, {2, 3}, {10, 2}, {3, 2}, {4, 2}, {5, 3},
+                                                       {6, 3},  {7, 3}, {110, 3}, {100, 3}, {8, 1}, {9, 1}};
+    static const QList<std::pair<int, int>> general = {{-1, 3},  {1000, 3}, {1001, 1}, {1006, 1}, {1007, 1}, {1008, 3},
+                                                       {1004, 3}, {1005, 3}, {1002, 1}, {1003, 1}, {100, 3}, {1020, 1}};
+    QList<DA_Column> set;
+    for (const auto& [code, align] : groupType == 2 ? customs : general)
+        set.append(DA_Column{code, defaultWidth(code), caption(code), align});
+    return set;
+}
+
+QString dateKey(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const QStringView s(text);
+    QDate date;
+    if (s.size() == 4) {
+        date = dateFrom(s, u"1", u"1");
+    } else if (s.size() == 10) {
+        date = dateFrom(s.mid(6, 4), s.mid(3, 2), s.mid(0, 2));
+        if (!date.isValid())
+            date = dateFrom(s.mid(0, 4), s.mid(5, 2), s.mid(8, 2));
+    } else if (s.size() == 7) {
+        date = dateFrom(s.mid(3, 4), s.mid(0, 2), u"1");
+        if (!date.isValid())
+            date = dateFrom(s.mid(0, 4), s.mid(5, 2), u"1");
+    }
+    return date.isValid() && date.year() > 0 ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("!");
+}
+
+QString valueKey(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const bool negative = text.contains(QChar('-'));
+    QString s = text;
+    s.remove(QChar('-')).remove(QChar(' '));
+    qsizetype split = s.indexOf(QChar(','));
+    if (split < 0)
+        split = s.indexOf(QChar('.'));
+    QString integer = split < 0 ? s : s.left(split);
+    QString fraction = split < 0 ? QString() : s.mid(split + 1);
+    if (integer.size() < 10)
+        integer = QString(10 - integer.size(), QChar('0')) + integer;
+    if (fraction.isEmpty() || fraction.size() > 2)
+        fraction = QStringLiteral("00");
+    else if (fraction.size() == 1)
+        fraction += QChar('0');
+    return (negative ? QStringLiteral("5") : QStringLiteral("9")) + integer + fraction;
+}
+
+QString cellText(const DA_Item& item, int code, bool display, int flags)
+{
+    switch (code) {
+    case 1: return item.ownNumber;
+    case 2: return item.documentNumber;
+    case 3: return item.procedure;
+    case 4: return item.operation;
+    case 5: return item.declarationDate;
+    case 6: return item.deliveryTerm;
+    case 7: return item.completionDate;
+    case 8: return item.sender;
+    case 9: return item.receiver;
+    case 10: return item.clearance;
+    case 11: return item.goods;
+    case 110: return item.invoiceNumber;
+    case 100:
+        if (!display)
+            return QStringLiteral("%1").arg(attachmentsWithFiles(item), 4, 10, QChar('0'));
+        if (item.Attachments.isEmpty())
+            return (flags & ZeroAttachmentsAsDash) ? QStringLiteral("-") : QStringLiteral("0");
+        return QString::number(item.Attachments.size());
+    case 1000: return item.number;
+    case 1001: return item.name;
+    case 1002: return item.binder;
+    case 1003: return item.folder;
+    case 1004: return display ? item.issueDate : dateKey(item.issueDate);
+    case 1005: return display ? item.expiryDate : dateKey(item.expiryDate);
+    case 1006: return item.issuer;
+    case 1007: return item.placeOfIssue;
+    case 1008: return display ? item.value : valueKey(item.value);
+    case 1020: return (display && (flags & KeepNoteLineBreaks)) ? item.notes : oneLine(item.notes);
+    default: return {};
+    }
+}
+
+void completeWithDefaults(QList<DA_Column>& columns, int groupType)
+{
+    for (const DA_Column& d : defaultSet(groupType)) {
+        const bool present = std::any_of(columns.cbegin(), columns.cend(), [&](const DA_Column& c) { return c.code == d.code; });
+        if (!present)
+            columns.append(d);
+    }
+}
+
+QString layoutSection(int groupType)
+{
+    return groupType == 1 ? QStringLiteral("type_simple") : QStringLiteral("type_%1").arg(groupType);
+}
+
+QList<DA_Column> readLayout(const IniFile& ini, int groupType)
+{
+    const QString section = layoutSection(groupType);
+    QList<DA_Column> columns;
+    const int count = qBound(0, ini.readInt(section, QStringLiteral("Count"), 0), 1000);
+    for (int i = 1; i <= count; ++i) {
+        const QString prefix = QStringLiteral("Item_%1_").arg(i);
+        const int code = ini.readInt(section, prefix + QStringLiteral("kod"), -10);
+        const QString name = caption(code);
+        if (name.isEmpty())
+            continue;
+        int align = ini.readInt(section, prefix + QStringLiteral("align"), 1);
+        if (align < 1 || align > 3)
+            align = 1;
+        columns.append(DA_Column{code, qMax(0, ini.readInt(section, prefix + QStringLiteral("width"), 100)), name, align});
+    }
+    completeWithDefaults(columns, groupType);
+    return columns;
+}
+
+void writeLayout(IniFile& ini, int groupType, const QList<DA_Column>& columns)
+{
+    const QString section = layoutSection(groupType);
+    ini.eraseSection(section);
+    ini.writeInt(section, QStringLiteral("Count"), int(columns.size()));
+    for (int i = 0; i < columns.size(); ++i) {
+        const DA_Column& c = columns.at(i);
+        const QString prefix = QStringLiteral("Item_%1_").arg(i + 1);
+        ini.writeInt(section, prefix + QStringLiteral("kod"), c.code);
+        ini.writeInt(section, prefix + QStringLiteral("width"), c.width);
+        ini.writeInt(section, prefix + QStringLiteral("align"), c.align == 2 || c.align == 3 ? c.align : 1);
+        ini.writeString(section, prefix + QStringLiteral("name"), c.caption);
+    }
+}
+
+int attachmentDefaultWidth(int code)
+{
+    switch (code) {
+    case 2001: return 130;
+    case 2002: return 180;
+    case 2004: return 300;
+    case 2005: return 90;
+    case 2006: return 110;
+    default: return 100;
+    }
+}
+
+} // namespace Columns

@@ -1,0 +1,53 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+class DA_Item;
+class IniFile;
+
+// One column of the document list.
+struct DA_Column
+{
+    int code = 0;
+    int width = 100;
+    QString caption;
+    int align = 1;   // 1 left, 2 centred, 3 right
+};
+
+// The column catalogue: captions, default widths, cell texts and sort keys by code.
+namespace Columns {
+
+enum CellFlag {
+    ZeroAttachmentsAsDash = 1,  // an attachment count of 0 shows "-" (the list); else "0"
+    KeepNoteLineBreaks = 2,     // the description keeps its line breaks (export, reports)
+};
+
+// Caption of a code; empty for codes that are not columns.
+QString caption(int code);
+int defaultWidth(int code);
+// Whether the code belongs to the catalogue of groupType (LP and attachments: both).
+bool belongsTo(int code, int groupType);
+// The codes of groupType's catalogue in code order (without LP).
+QList<int> catalogue(int groupType);
+// The default column set of a group type, in its order with its alignments.
+QList<DA_Column> defaultSet(int groupType);
+
+// The cell text (display) or sort key (!display) of a document for a code.
+QString cellText(const DA_Item& item, int code, bool display, int flags = ZeroAttachmentsAsDash);
+
+// Sort keys of free-text dates and values.
+QString dateKey(const QString& text);
+QString valueKey(const QString& text);
+
+// Appends the default columns the list lacks, at its end.
+void completeWithDefaults(QList<DA_Column>& columns, int groupType);
+
+// "column.ini": one section per group type ("type_simple" for 1, "type_<n>" otherwise).
+QString layoutSection(int groupType);
+QList<DA_Column> readLayout(const IniFile& ini, int groupType);
+void writeLayout(IniFile& ini, int groupType, const QList<DA_Column>& columns);
+
+// Attachment list columns (codes 2001-2006).
+int attachmentDefaultWidth(int code);
+
+} // namespace Columns

@@ -1,0 +1,58 @@
+#pragma once
+#include "app/PObject.h"
+#include "attachments/DocFiles.h"
+
+#include <QString>
+#include <QStringList>
+
+class QSqlRecord;
+
+// One document, of either group type: the record holds both field sets and reads
+// and writes the set of its table.
+class DA_Item : public P_Object
+{
+public:
+    int groupCode = 0;
+    // Customs fields (ZV_ITEMS).
+    QString ownNumber;        // NumerWlasny
+    QString documentNumber;   // NumerDokumentu
+    QString procedure;        // Procedura
+    QString operation;        // Czynnosc
+    QString declarationDate;  // DataZgl, "yyyy-MM-dd" or empty
+    QString deliveryTerm;     // DataDos
+    QString completionDate;   // DataZak
+    QString invoiceNumber;    // FakturaNumer
+    QString receiver;         // OdbiorcaNazwa
+    QString sender;           // NadawcaNazwa
+    QString clearance;        // Odprawa
+    QString goods;            // TowarOpisMemo
+    QString customsNotes;     // UWAGI
+    // General fields (DK_ITEMS).
+    QString name;             // Nazwa
+    QString number;           // Numer
+    QString value;            // Wartosc
+    QString binder;           // Segregator
+    QString folder;           // Teczka
+    QString notes;            // UWAGI
+    QString issueDate;        // DataWystawienia, free text
+    QString expiryDate;       // DataWaznosci, free text
+    QString issuer;           // Wystawca
+    QString placeOfIssue;     // MiejsceWystawienia
+
+    P_DocFiles Attachments;
+
+    // Filled only by the import from the other archive program; never stored here.
+    QStringList linkedPersons;
+    QStringList linkedObjects;
+    bool linkedPersonsChanged = false;
+    bool linkedObjectsChanged = false;
+
+    // Reads the fields of groupType's table from a row.
+    void loadFromRow(const QSqlRecord& row, int groupType);
+
+    // True for a customs document whose delivery term has passed without completion.
+    bool Overdue(const QString& today) const;
+    bool Overdue() const;
+    // Title of a general document: "name [number]", or whichever of the two is present.
+    QString displayName() const;
+};

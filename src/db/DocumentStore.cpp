@@ -1,0 +1,345 @@
+#include "db/DocumentStore.h"
+#include "app/Binders.h"
+#include "app/IniFile.h"
+#include "app/ProgramState.h"
+#include "db/ArchiveDatabase.h"
+#include "db/RowReader.h"
+#include "db/SearchWords.h"
+#include "db/SortOrder.h"
+#include "db/Tables.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+int typeIndex(int groupType) { return groupType == 2 ? 1 : 0; }
+
+const QStringList kCustomsFields = {
+    QStringLiteral("NumerWlasny"), QStringLiteral("NumerDokumentu"), QStringLiteral("Procedura"),
+    QStringLiteral("Czynnosc"), QStringLiteral("NadawcaNazwa"), QStringLiteral("OdbiorcaNazwa"),
+    QStringLiteral("Odprawa"), QStringLiteral("TowarOpisMemo"), QStringLiteral("UWAGI"),
+    QStringLiteral("FakturaNumer"), QStringLiteral("DataZgl"), QStringLiteral("DataDos"), QStringLiteral("DataZak")};
+const QStringList kGeneralFields = {
+    QStringLiteral("Nazwa"), QStringLiteral("Numer"), QStringLiteral("Wartosc"), QStringLiteral("Segregator"),
+    QStringLiteral("Teczka"), QStringLiteral("MiejsceWystawienia"), QStringLiteral("Wystawca"),
+    QStringLiteral("DataWystawienia"), QStringLiteral("DataWaznosci"), QStringLiteral("UWAGI")};
+
+QVariantList customsValues(const DA_Item& i)
+{
+    return {i.ownNumber, i.documentNumber, i.procedure, i.operation, i.sender, i.receiver, i.clearance, i.goods,
+            i.customsNotes, i.invoiceNumber, TBazaDM::DateTextToColumn(i.declarationDate),
+            TBazaDM::DateTextToColumn(i.deliveryTerm), TBazaDM::DateTextToColumn(i.completionDate)};
+}
+
+QVariantList generalValues(const DA_Item& i)
+{
+    return {i.name, i.number, i.value, i.binder, i.folder, i.placeOfIssue, i.issuer, i.issueDate, i.expiryDate, i.notes};
+}
+
+// FTS5 query text for one word: a quoted string, so nothing in it is query syntax.
+QString ftsPhrase(const QString& word)
+{
+    QString w = word;
+    return QChar('"') + w.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QChar('"');
+}
+
+// The full-text index finds substrings of at least three characters; words with LIKE
+// wildcards or shorter ones are matched by the scan.
+bool indexCanServe(const QString& word)
+{
+    return !word.contains(QChar('%')) && !word.contains(QChar('_')) && word.toUcs4().size() >= 3;
+}
+
+} // namespace
+
+int DA_Items::rowOf(const QString& id) const
+{
+    for (int row = 0; row < order.size(); ++row)
+        if (records.at(order.at(row)).id() == id)
+            return row;
+    return -1;
+}
+
+DA_Baza::DA_Baza(TBazaDM& dm) : DA_Baza(dm, ProgramState::instance()) {}
+
+DA_Baza::DA_Baza(TBazaDM& dm, ProgramState& state) : m_dm(dm), m_state(state)
+{
+    groups.setDefaults();
+}
+
+int DA_Baza::currentGroup() const { return m_state.currentGroup(); }
+int DA_Baza::currentType() const { return groups.typeOf(currentGroup()); }
+const QString& DA_Baza::table() const { return Tables::forType(currentType()); }
+
+int DA_Baza::sortColumn(int groupType) const { return m_state.settings.docColumn[typeIndex(groupType)]; }
+bool DA_Baza::sortAscending(int groupType) const { return m_state.settings.docAsc[typeIndex(groupType)]; }
+void DA_Baza::setSort(int groupType, int code, bool ascending)
+{
+    m_state.settings.docColumn[typeIndex(groupType)] = code;
+    m_state.settings.docAsc[typeIndex(groupType)] = ascending;
+}
+int DA_Baza::filesSortColumn(int groupType) const { return m_state.settings.filesColumn[typeIndex(groupType)]; }
+bool DA_Baza::filesSortAscending(int groupType) const { return m_state.settings.filesAsc[typeIndex(groupType)]; }
+
+// ---------------------------------------------------------------- records
+
+int DA_Baza::Save(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup)
+{
+    m_lastError.clear();
+    const QString& t = table();
+    QSqlQuery q = m_dm.newQuery();
+    const bool selected = matchOwnNumber
+        ? m_dm.Execute(QStringLiteral("select IDDB from %1 where NumerWlasny=? order by IDDB").arg(t), true, {item.ownNumber}, &q)
+        : m_dm.Execute(QStringLiteral("select IDDB from %1 where ID=? order by IDDB").arg(t), true, {item.id()}, &q);
+    if (!selected) {
+        m_lastError = q.lastError().text();
+        return 0;
+    }
+    const bool exists = q.next();
+    const qint64 rowId = exists ? q.value(0).toLongLong() : -1;
+    q.finish();
+    if (exists && copy)
+        return 2;
+
+    const bool customs = !copy && currentType() == 2;
+    QStringList fields = customs ? kCustomsFields : kGeneralFields;
+    QVariantList values = customs ? customsValues(item) : generalValues(item);
+    fields << QStringLiteral("Pliki");
+    values << item.Attachments.AttachmentsToText();
+
+    bool ok;
+    if (!exists) {
+        fields << QStringLiteral("ID") << QStringLiteral("Grupa");
+        values << item.id() << (copy ? targetGroup : currentGroup());
+        const QString marks = QStringList(fields.size(), QStringLiteral("?")).join(QChar(','));
+        ok = m_dm.Execute(QStringLiteral("insert into %1 (%2) values (%3)").arg(t, fields.join(QChar(',')), marks), false,
+                          values, &q);
+    } else {
+        ok = m_dm.Execute(QStringLiteral("update %1 set %2=? where IDDB=?").arg(t, fields.join(QStringLiteral("=?,"))),
+                          false, values << rowId, &q);
+    }
+    if (!ok) {
+        m_lastError = q.lastError().text();
+        return 0;
+    }
+    return exists ? 2 : 1;
+}
+
+bool DA_Baza::SetBinderAndFolder(const QString& id, const QString& binder, const QString& folder)
+{
+    return m_dm.Execute(QStringLiteral("update %1 set Segregator=?, Teczka=? where ID=?").arg(table()), false,
+                        {binder, folder, id});
+}
+
+bool DA_Baza::SetGroup(const QString& id, int groupCode)
+{
+    return m_dm.Execute(QStringLiteral("update %1 set Grupa=? where ID=?").arg(table()), false, {groupCode, id});
+}
+
+int DA_Baza::Delete(const QString& id)
+{
+    QSqlQuery q = m_dm.newQuery();
+    if (!m_dm.Execute(QStringLiteral("delete  from %1 where ID=?").arg(table()), false, {id}, &q))
+        return 0;
+    return q.numRowsAffected() > 0 ? 1 : 0;
+}
+
+int DA_Baza::findCustoms(DA_Item& item, const char* column, const QString& value)
+{
+    QSqlQuery q = m_dm.newQuery();
+    if (!m_dm.Execute(QStringLiteral("select * from ZV_ITEMS where %1=? order by IDDB").arg(QLatin1String(column)), true,
+                      {value}, &q) ||
+        !q.next())
+        return 0;
+    RowReader(q.record(), 2).read(q, item);
+    addDistinct(items.operations, item.operation);
+    addDistinct(items.procedures, item.procedure);
+    return 1;
+}
+
+int DA_Baza::FindCustomsByDocumentNumber(DA_Item& item) { return findCustoms(item, "NumerDokumentu", item.documentNumber); }
+int DA_Baza::FindCustomsByOwnNumber(DA_Item& item) { return findCustoms(item, "NumerWlasny", item.ownNumber); }
+
+bool DA_Baza::LoadById(const QString& id, DA_Item& item)
+{
+    QSqlQuery q = m_dm.newQuery();
+    if (!m_dm.Execute(QStringLiteral("select * from %1 where ID=?").arg(table()), true, {id}, &q) || !q.next())
+        return false;
+    RowReader(q.record(), currentType()).read(q, item);
+    return true;
+}
+
+QStringList DA_Baza::distinctValues(const QString& column)
+{
+    QStringList values;
+    QSqlQuery q = m_dm.newQuery();
+    if (!m_dm.Execute(QStringLiteral("select distinct %1 from DK_ITEMS where  grupa = ? order by %1").arg(column), true,
+                      {currentGroup()}, &q))
+        return values;
+    while (q.next()) {
+        const QString v = q.value(0).toString();
+        if (!v.isEmpty())
+            values << v;
+    }
+    return values;
+}
+
+QStringList DA_Baza::IssuerSuggestions() { return distinctValues(QStringLiteral("Wystawca")); }
+QStringList DA_Baza::PlaceSuggestions() { return distinctValues(QStringLiteral("MiejsceWystawienia")); }
+
+void DA_Baza::BindersFromDocuments(BinderList& binders)
+{
+    QSqlQuery q = m_dm.newQuery();
+    if (!m_dm.Execute(QStringLiteral("select Segregator, Teczka from %1 where  grupa = ?").arg(table()), true,
+                      {currentGroup()}, &q))
+        return;
+    while (q.next())
+        binders.addBinderAndFolder(q.value(0).toString(), q.value(1).toString());
+}
+
+// ---------------------------------------------------------------- list
+
+void DA_Baza::addDistinct(QStringList& list, const QString& value) const
+{
+    if (value.isEmpty())
+        return;
+    for (const QString& v : std::as_const(list))
+        if (v.compare(value, Qt::CaseInsensitive) == 0)
+            return;
+    const SortCollator& collator = SortCollator::forUser();
+    auto pos = std::lower_bound(list.begin(), list.end(), value,
+                                [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    list.insert(pos, value);
+}
+
+BoundStatement DA_Baza::buildListQuery() const
+{
+    const int type = currentType();
+    const QString& t = Tables::forType(type);
+    const SqlDialect& d = m_dm.dialect();
+    const DA_Filtr& f = items.filter;
+    BoundStatement s;
+    s.sql = QStringLiteral("select * from %1 where  grupa = ?").arg(t);
+    s.values << currentGroup();
+
+    auto noValue = [&](const QString& column) {
+        return QStringLiteral(" and  (%1=0  or %2 is null)").arg(d.length(column), column);
+    };
+    if (type == 2 && (f.kind == 3 || f.kind == 4 || f.kind == 5)) {
+        const QString column = f.kind == 3 ? QStringLiteral("Czynnosc")
+                             : f.kind == 4 ? QStringLiteral("Procedura")
+                                           : QStringLiteral("Odprawa");
+        if (f.value.isEmpty())
+            s.sql += noValue(column);
+        else if (f.value != QLatin1String("*")) {
+            s.sql += QStringLiteral(" and %1= ?").arg(column);
+            s.values << f.value;
+        }
+    } else if (type != 2 && f.kind == 1000) {
+        s.sql += QStringLiteral(" and Segregator= ?");
+        s.values << f.binder;
+        if (f.value.isEmpty())
+            s.sql += noValue(QStringLiteral("Teczka")) + QChar(' ');
+        else if (f.value == QLatin1String("*"))
+            s.sql += QStringLiteral(" and  %1>0 ").arg(d.length(QStringLiteral("Teczka")));
+        else {
+            s.sql += QStringLiteral(" and Teczka= ?");
+            s.values << f.value;
+        }
+    }
+
+    const QStringList columns = Tables::searchColumns(type);
+    const QStringList dates = type == 2 ? Tables::customsDateColumns() : QStringList();
+    for (const QString& word : splitSearchWords(f.searchText)) {
+        if (m_dm.hasSearchIndex() && indexCanServe(word)) {
+            const QString index = Tables::searchIndexOf(t);
+            s.sql += QStringLiteral(" and IDDB in (select rowid from %1 where %1 match ?)").arg(index);
+            s.values << ftsPhrase(word);
+            continue;
+        }
+        QStringList likes;
+        const QString pattern = TBazaDM::LikePattern(word);
+        for (const QString& c : columns) {
+            likes << QStringLiteral("%1 like ?").arg(dates.contains(c) ? d.dateAsText(c) : c);
+            s.values << pattern;
+        }
+        s.sql += QStringLiteral(" and  ( ") + likes.join(QStringLiteral(" or ")) + QStringLiteral(")");
+    }
+    s.sql += QStringLiteral(" order by IDDB desc");
+    return s;
+}
+
+int DA_Baza::RunListQuery(bool refresh)
+{
+    const int type = currentType();
+    items.operations.clear();
+    items.procedures.clear();
+    if (type == 2) {
+        for (const char* column : {"Czynnosc", "Procedura"}) {
+            QSqlQuery q = m_dm.newQuery();
+            QStringList& list = column[0] == 'C' ? items.operations : items.procedures;
+            if (m_dm.Execute(QStringLiteral("select distinct %1 from ZV_ITEMS where  grupa = ? order by %1")
+                                 .arg(QLatin1String(column)), true, {currentGroup()}, &q))
+                while (q.next())
+                    addDistinct(list, q.value(0).toString());
+        }
+    }
+    items.records.clear();
+    items.order.clear();
+    if (refresh)
+        dictionaries.clear();
+
+    const BoundStatement s = buildListQuery();
+    QSqlQuery q = m_dm.newQuery();
+    if (m_dm.Execute(s.sql, true, s.values, &q)) {
+        const RowReader reader(q.record(), type);
+        while (q.next()) {
+            items.records.emplace_back();
+            reader.read(q, items.records.last());
+        }
+    }
+    SortList();
+    categories.rebuild(type, items.operations, items.procedures, m_state.binders);
+    return 1;
+}
+
+void DA_Baza::SortList()
+{
+    const int type = currentType();
+    items.order = sortedOrder(items.records, sortColumn(type), sortAscending(type));
+}
+
+void DA_Baza::ColumnClick(int code)
+{
+    if (code <= 0)
+        return;
+    const int type = currentType();
+    if (sortColumn(type) == code)
+        setSort(type, code, !sortAscending(type));
+    else
+        setSort(type, code, true);
+    SortList();
+}
+
+QList<int> DA_Baza::AttachmentOrder(const DA_Item& item) const
+{
+    const int type = currentType();
+    return attachmentOrder(item.Attachments, filesSortColumn(type), filesSortAscending(type));
+}
+
+void DA_Baza::ReadColumnLayout(const QString& path, int groupType)
+{
+    IniFile ini(path);
+    ini.load();
+    columns = Columns::readLayout(ini, groupType);
+}
+
+bool DA_Baza::WriteColumnLayout(const QString& path, int groupType) const
+{
+    IniFile ini(path);
+    ini.load();
+    Columns::writeLayout(ini, groupType, columns);
+    return ini.save();
+}

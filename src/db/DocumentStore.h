@@ -1,0 +1,116 @@
+#pragma once
+#include "app/Groups.h"
+#include "db/CategoryTree.h"
+#include "db/Columns.h"
+#include "db/DocumentRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class BinderList;
+class TBazaDM;
+struct ProgramState;
+
+// The list filter: chosen in the category tree and typed in the search box.
+struct DA_Filtr
+{
+    int kind = 1;          // 1 all, 3 operation, 4 procedure, 5 clearance, 1000 binder and folder
+    QString value;         // "*" any value, empty: no value
+    QString binder;        // kind 1000 only
+    QString searchText;
+};
+
+// The current list of the open group.
+struct DA_Items
+{
+    QList<DA_Item> records;     // in the order of the last list query (newest first)
+    DA_Filtr filter;
+    QStringList procedures;     // distinct, sorted, in a customs group
+    QStringList operations;
+    QList<int> order;           // display order: positions into records
+
+    const DA_Item& displayed(int row) const { return records.at(order.at(row)); }
+    qsizetype size() const { return order.size(); }
+    // The display row of the record with id, or -1.
+    int rowOf(const QString& id) const;
+};
+
+// A statement with its bound values.
+struct BoundStatement
+{
+    QString sql;
+    QVariantList values;
+};
+
+// The document store of the open archive: groups, columns and sort state, the
+// current list with its filter and the category tree. Statements go to the table of
+// the current group's type.
+class DA_Baza
+{
+public:
+    explicit DA_Baza(TBazaDM& dm);
+    DA_Baza(TBazaDM& dm, ProgramState& state);
+
+    TBazaDM& dm() { return m_dm; }
+    ProgramState& state() { return m_state; }
+
+    GroupList groups;
+    QList<DA_Column> columns;     // columns of the current group type's list
+    DA_Items items;
+    DA_KategoryList categories;
+    ImportedDictionaries dictionaries;
+
+    int currentGroup() const;
+    int currentType() const;
+    const QString& table() const;
+    QString lastError() const { return m_lastError; }
+
+    // Sort state of the document and attachment lists, per group type (kept in the settings).
+    int sortColumn(int groupType) const;
+    bool sortAscending(int groupType) const;
+    void setSort(int groupType, int code, bool ascending);
+    int filesSortColumn(int groupType) const;
+    bool filesSortAscending(int groupType) const;
+
+    // --- Records ---
+    // 1 inserted, 2 updated (or, when copying, found and left alone), 0 nothing written.
+    int Save(DA_Item& item, bool matchOwnNumber = false, bool copy = false, int targetGroup = 0);
+    bool SetBinderAndFolder(const QString& id, const QString& binder, const QString& folder);
+    bool SetGroup(const QString& id, int groupCode);
+    int Delete(const QString& id);
+    // Loads the first customs document with the record's document (own) number into it.
+    int FindCustomsByDocumentNumber(DA_Item& item);
+    int FindCustomsByOwnNumber(DA_Item& item);
+    // Loads the document with id from the current table; false when there is none.
+    bool LoadById(const QString& id, DA_Item& item);
+    QStringList IssuerSuggestions();
+    QStringList PlaceSuggestions();
+    // Adds every binder and folder met in the current group's documents.
+    void BindersFromDocuments(BinderList& binders);
+
+    // --- List ---
+    // Runs the list query of the current group and filter, refills the list, sorts it
+    // and rebuilds the category tree. Returns 1, also when the statement failed.
+    int RunListQuery(bool refresh = false);
+    BoundStatement buildListQuery() const;
+    void SortList();
+    // Header click: codes <= 0 are ignored; the same column flips, another starts ascending.
+    void ColumnClick(int code);
+    // Display order of a document's attachments by the attachment sort state.
+    QList<int> AttachmentOrder(const DA_Item& item) const;
+
+    // --- Column layout ("column.ini") ---
+    void ReadColumnLayout(const QString& path, int groupType);
+    bool WriteColumnLayout(const QString& path, int groupType) const;
+
+private:
+    int findCustoms(DA_Item& item, const char* column, const QString& value);
+    QStringList distinctValues(const QString& column);
+    void addDistinct(QStringList& list, const QString& value) const;
+
+    TBazaDM& m_dm;
+    ProgramState& m_state;
+    QString m_lastError;
+};

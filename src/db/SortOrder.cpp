@@ -1,0 +1,93 @@
+#include "db/SortOrder.h"
+#include "db/Columns.h"
+#include "db/DocumentRecord.h"
+
+#include <numeric>
+#include <vector>
+
+namespace {
+
+QLocale userLocale()
+{
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QLocale(QLocale::Polish, QLocale::Poland) : locale;
+}
+
+} // namespace
+
+SortCollator::SortCollator(const QLocale& locale, Qt::CaseSensitivity cs) : m_collator(locale)
+{
+    m_collator.setCaseSensitivity(cs);
+}
+
+const SortCollator& SortCollator::forUser()
+{
+    static const SortCollator collator(userLocale());
+    return collator;
+}
+
+const SortCollator& SortCollator::forUserCaseSensitive()
+{
+    static const SortCollator collator(userLocale(), Qt::CaseSensitive);
+    return collator;
+}
+
+QString SortCollator::wordSortText(const QString& text)
+{
+    if (!text.contains(QChar('-')) && !text.contains(QChar('\'')))
+        return text;
+    QString s = text;
+    s.remove(QChar('-')).remove(QChar('\''));
+    return s;
+}
+
+int SortCollator::compare(const QString& a, const QString& b) const
+{
+    return m_collator.compare(wordSortText(a), wordSortText(b));
+}
+
+QCollatorSortKey SortCollator::sortKey(const QString& text) const
+{
+    return m_collator.sortKey(wordSortText(text));
+}
+
+QList<int> sortedOrder(const QList<DA_Item>& records, int code, bool ascending)
+{
+    const int n = int(records.size());
+    const SortCollator& collator = SortCollator::forUser();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(n);
+    for (const DA_Item& item : records)
+        keys.push_back(collator.sortKey(Columns::cellText(item, code, false)));
+    std::vector<int> idx(n);
+    std::iota(idx.begin(), idx.end(), 0);
+    // Ties: the older document (higher position) first, so that reversing gives newer first.
+    std::sort(idx.begin(), idx.end(), [&](int a, int b) {
+        const int c = keys[a].compare(keys[b]);
+        return c != 0 ? c < 0 : a > b;
+    });
+    if (!ascending)
+        std::reverse(idx.begin(), idx.end());
+    return QList<int>(idx.begin(), idx.end());
+}
+
+QList<int> attachmentOrder(const P_DocFiles& attachments, int code, bool ascending)
+{
+    QList<int> idx(attachments.size());
+    std::iota(idx.begin(), idx.end(), 0);
+    const SortCollator& collator = SortCollator::forUserCaseSensitive();
+    auto compare = [&](const P_DocFile& a, const P_DocFile& b) -> int {
+        switch (code) {
+        case 2001: return collator.compare(a.Code, b.Code);
+        case 2002: return collator.compare(a.Number, b.Number);
+        case 2003: return collator.compare(a.Notes, b.Notes);
+        case 2004: return int(a.Files.size()) - int(b.Files.size());
+        default: return 0;
+        }
+    };
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+        const int c = compare(attachments.at(a), attachments.at(b));
+        return ascending ? c < 0 : c > 0;
+    });
+    return idx;
+}

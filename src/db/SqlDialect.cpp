@@ -1,0 +1,125 @@
+#include "db/SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace {
+
+inline char16_t fold(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+    return QChar::toCaseFolded(c);
+}
+
+// Matches folded pattern against folded text; '%' any run, '_' one character.
+bool matchFolded(const char16_t* p, const char16_t* pEnd, const char16_t* t, const char16_t* tEnd)
+{
+    while (p < pEnd) {
+        if (*p == u'%') {
+            while (p < pEnd && *p == u'%')
+                ++p;
+            if (p == pEnd)
+                return true;
+            // Plain substring to the next wildcard: search it directly.
+            const char16_t* lit = p;
+            while (lit < pEnd && *lit != u'%' && *lit != u'_')
+                ++lit;
+            const qsizetype litLen = lit - p;
+            if (litLen > 0 && lit == pEnd) {
+                // Last literal: it must end the text.
+                return tEnd - t >= litLen && std::equal(p, pEnd, tEnd - litLen);
+            }
+            for (; t <= tEnd; ++t) {
+                if (litLen > 0 && (tEnd - t < litLen || !std::equal(p, lit, t)))
+                    continue;
+                if (matchFolded(p, pEnd, t, tEnd))
+                    return true;
+            }
+            return false;
+        }
+        if (t == tEnd)
+            return false;
+        if (*p != u'_' && *p != *t)
+            return false;
+        ++p;
+        ++t;
+    }
+    return t == tEnd;
+}
+
+QString foldedCopy(QStringView s)
+{
+    QString out(s.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < s.size(); ++i)
+        d[i] = fold(s.utf16()[i]);
+    return out;
+}
+
+void freeFoldedPattern(void* p) { delete static_cast<QString*>(p); }
+
+void sqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return; // NULL result, as the built-in LIKE
+    // Cache the folded pattern for the statement's life.
+    auto* pattern = static_cast<QString*>(sqlite3_get_auxdata(ctx, 0));
+    if (!pattern) {
+        const auto* raw = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+        const int bytes = sqlite3_value_bytes16(argv[0]);
+        pattern = new QString(foldedCopy(QStringView(raw, bytes / 2)));
+        sqlite3_set_auxdata(ctx, 0, pattern, freeFoldedPattern);
+        pattern = static_cast<QString*>(sqlite3_get_auxdata(ctx, 0));
+        if (!pattern) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+    }
+    const auto* raw = static_cast<const char16_t*>(sqlite3_value_text16(argv[1]));
+    const int bytes = sqlite3_value_bytes16(argv[1]);
+    const qsizetype n = bytes / 2;
+    // Fold the value on the stack when it is short, which almost every value is.
+    char16_t small[512];
+    QString big;
+    char16_t* folded = small;
+    if (n > qsizetype(std::size(small))) {
+        big.resize(n);
+        folded = reinterpret_cast<char16_t*>(big.data());
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        folded[i] = fold(raw[i]);
+    const char16_t* p = reinterpret_cast<const char16_t*>(pattern->utf16());
+    sqlite3_result_int(ctx, matchFolded(p, p + pattern->size(), folded, folded + n) ? 1 : 0);
+}
+
+} // namespace
+
+bool unicodeLike(QStringView pattern, QStringView text)
+{
+    const QString p = foldedCopy(pattern);
+    const QString t = foldedCopy(text);
+    const auto* pp = reinterpret_cast<const char16_t*>(p.utf16());
+    const auto* tt = reinterpret_cast<const char16_t*>(t.utf16());
+    return matchFolded(pp, pp + p.size(), tt, tt + t.size());
+}
+
+bool SqliteDialect::prepareConnection(QSqlDatabase& db) const
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+    if (!h)
+        return false;
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+    if (sqlite3_create_function_v2(h, "like", 2, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    return true;
+}

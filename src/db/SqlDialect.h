@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+
+class QSqlDatabase;
+
+// The few backend-specific pieces of SQL the archive needs, one object per backend.
+class SqlDialect
+{
+public:
+    virtual ~SqlDialect() = default;
+
+    // Length of a text column, for "no value" conditions.
+    virtual QString length(const QString& column) const = 0;
+    // A date column as "yyyy-mm-dd" text, for searching.
+    virtual QString dateAsText(const QString& column) const = 0;
+    // Column types of the create statements.
+    virtual QString autoIncrementKey() const = 0;
+    virtual QString memoType() const = 0;
+    virtual QString dateType() const = 0;
+    // Prepares a new connection (functions, pragmas); false when it cannot serve.
+    virtual bool prepareConnection(QSqlDatabase& db) const = 0;
+};
+
+// SQLite: dates are stored as "yyyy-MM-dd" text, LIKE is replaced by a Unicode-aware
+// case-insensitive one so that "łódź" finds "ŁÓDŹ".
+class SqliteDialect final : public SqlDialect
+{
+public:
+    QString length(const QString& column) const override { return QStringLiteral("length(%1)").arg(column); }
+    QString dateAsText(const QString& column) const override { return column; }
+    QString autoIncrementKey() const override { return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); }
+    QString memoType() const override { return QStringLiteral("TEXT"); }
+    QString dateType() const override { return QStringLiteral("TEXT"); }
+    bool prepareConnection(QSqlDatabase& db) const override;
+};
+
+// Case-insensitive LIKE over Unicode (Polish letters fold like ASCII), with % and _.
+// Exposed for tests and for in-memory matching.
+bool unicodeLike(QStringView pattern, QStringView text);

@@ -1,0 +1,186 @@
+#include "TestArchive.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using testsupport::TestArchive;
+
+namespace {
+
+QVariant columnOf(TBazaDM& dm, const QString& table, const QString& column, const QString& id)
+{
+    QSqlQuery q = dm.newQuery();
+    dm.Execute(QStringLiteral("select %1 from %2 where ID=?").arg(column, table), true, {id}, &q);
+    return q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
+}
+
+} // namespace
+
+TEST(Records, CustomsRoundTripWithEmptyAndRealDates)
+{
+    TestArchive a;
+    a.state.setCurrentGroup(6);
+    DA_Item item;
+    item.ownNumber = "W/2015/01";
+    item.documentNumber = "15PL301000E0000001";
+    item.clearance = "EKSPORT";
+    item.goods = "Meble biurowe\r\nKrzesła";
+    item.customsNotes = "Uwagi O'Brien";
+    item.deliveryTerm = "2015-12-31";
+    item.completionDate = "2015-02-30";   // no such date: stored as NULL
+    P_DocFile att;
+    att.Code = "Faktura";
+    att.Number = "FV/1";
+    item.Attachments.append(att);
+    ASSERT_EQ(a.store->Save(item), 1);
+    EXPECT_TRUE(columnOf(a.dm, "ZV_ITEMS", "DataZgl", item.id()).isNull());
+    EXPECT_TRUE(columnOf(a.dm, "ZV_ITEMS", "DataZak", item.id()).isNull());
+    EXPECT_EQ(columnOf(a.dm, "ZV_ITEMS", "Grupa", item.id()).toInt(), 6);
+
+    DA_Item back;
+    ASSERT_TRUE(a.store->LoadById(item.id(), back));
+    EXPECT_EQ(back.id(), item.id());
+    EXPECT_EQ(back.ownNumber, item.ownNumber);
+    EXPECT_EQ(back.goods, item.goods);
+    EXPECT_EQ(back.customsNotes, "Uwagi O'Brien");
+    EXPECT_EQ(back.deliveryTerm, "2015-12-31");
+    EXPECT_EQ(back.declarationDate, "");
+    EXPECT_EQ(back.completionDate, "");
+    ASSERT_EQ(back.Attachments.size(), 1);
+    EXPECT_EQ(back.Attachments[0].Number, "FV/1");
+}
+
+TEST(Records, GeneralUpdateKeepsTextsAndUsesShownGroup)
+{
+    TestArchive a;
+    a.state.setCurrentGroup(2);
+    DA_Item item;
+    item.name = "Umowa";
+    item.issueDate = "31-12-2015";
+    item.value = "1 000,50";
+    ASSERT_EQ(a.store->Save(item), 1);
+    item.name = "Umowa najmu";
+    item.groupCode = 5;             // the record's own code is not what a save writes
+    a.state.setCurrentGroup(3);
+    ASSERT_EQ(a.store->Save(item), 2);
+    EXPECT_EQ(columnOf(a.dm, "DK_ITEMS", "Grupa", item.id()).toInt(), 2) << "an update leaves the group";
+    DA_Item back;
+    ASSERT_TRUE(a.store->LoadById(item.id(), back));
+    EXPECT_EQ(back.name, "Umowa najmu");
+    EXPECT_EQ(back.issueDate, "31-12-2015");
+    EXPECT_EQ(back.value, "1 000,50");
+}
+
+TEST(Records, CopyIntoGroupInsertsOnlyWhenIdentifierIsNew)
+{
+    TestArchive a;
+    DA_Item item = a.addGeneral(1, "Polisa OC");
+    DA_Item copy = item;
+    copy.name = "zmieniona";
+    EXPECT_EQ(a.store->Save(copy, false, true, 4), 2);
+    EXPECT_EQ(columnOf(a.dm, "DK_ITEMS", "Nazwa", item.id()).toString(), "Polisa OC") << "nothing written";
+    copy.setId(QString());
+    EXPECT_EQ(a.store->Save(copy, false, true, 4), 1);
+    EXPECT_EQ(columnOf(a.dm, "DK_ITEMS", "Grupa", copy.id()).toInt(), 4);
+    EXPECT_EQ(columnOf(a.dm, "DK_ITEMS", "Nazwa", copy.id()).toString(), "zmieniona");
+}
+
+TEST(Records, MatchByOwnNumberUpdatesExistingRowKeepingItsIdentifier)
+{
+    TestArchive a;
+    const DA_Item first = a.addCustoms("W/7", "MRN-1");
+    a.state.setCurrentGroup(6);
+    DA_Item incoming;
+    incoming.ownNumber = "W/7";
+    incoming.documentNumber = "MRN-2";
+    EXPECT_EQ(a.store->Save(incoming, true), 2);
+    EXPECT_EQ(columnOf(a.dm, "ZV_ITEMS", "NumerDokumentu", first.id()).toString(), "MRN-2");
+    EXPECT_EQ(columnOf(a.dm, "ZV_ITEMS", "ID", incoming.id()).toString(), "<no row>");
+    DA_Item other;
+    other.ownNumber = "W/8";
+    EXPECT_EQ(a.store->Save(other, true), 1);
+    EXPECT_EQ(columnOf(a.dm, "ZV_ITEMS", "NumerWlasny", other.id()).toString(), "W/8");
+}
+
+TEST(Records, FindMoveDeleteAndSuggestions)
+{
+    TestArchive a;
+    const DA_Item c = a.addCustoms("W/1", "MRN 15PL");
+    a.state.setCurrentGroup(6);
+    DA_Item probe;
+    probe.documentNumber = "MRN 15PL";
+    ASSERT_EQ(a.store->FindCustomsByDocumentNumber(probe), 1);
+    EXPECT_EQ(probe.id(), c.id());
+    probe.ownNumber = "W/404";
+    EXPECT_EQ(a.store->FindCustomsByOwnNumber(probe), 0);
+
+    a.state.setCurrentGroup(1);
+    DA_Item g;
+    g.name = "Rachunek";
+    g.issuer = "PGE";
+    g.placeOfIssue = "Łódź";
+    a.store->Save(g);
+    DA_Item h;
+    h.name = "Rachunek 2";
+    h.issuer = "Orange";
+    a.store->Save(h);
+    EXPECT_EQ(a.store->IssuerSuggestions(), QStringList({"Orange", "PGE"}));
+    EXPECT_EQ(a.store->PlaceSuggestions(), QStringList({"Łódź"}));
+
+    ASSERT_TRUE(a.store->SetBinderAndFolder(g.id(), "Media", "2015"));
+    ASSERT_TRUE(a.store->SetGroup(h.id(), 3));
+    EXPECT_EQ(columnOf(a.dm, "DK_ITEMS", "Teczka", g.id()).toString(), "2015");
+    EXPECT_EQ(columnOf(a.dm, "DK_ITEMS", "Grupa", h.id()).toInt(), 3);
+
+    EXPECT_EQ(a.store->Delete(g.id()), 1);
+    EXPECT_EQ(a.store->Delete(g.id()), 0);
+    EXPECT_EQ(a.store->Delete("{00000000-0000-0000-0000-000000000000}"), 0);
+}
+
+TEST(Records, BindersFromDocumentsIsRepeatable)
+{
+    TestArchive a;
+    a.state.setCurrentGroup(1);
+    for (auto [binder, folder] : {std::pair{"Media", "2015"}, {"Media", ""}, {"Auto", "OC"}, {"", "x"}}) {
+        DA_Item d;
+        d.name = "d";
+        d.binder = binder;
+        d.folder = folder;
+        a.store->Save(d);
+    }
+    BinderList first, second;
+    a.store->BindersFromDocuments(first);
+    a.store->BindersFromDocuments(second);
+    ASSERT_EQ(first.items().size(), 2);
+    EXPECT_EQ(first.find("Media")->folders(), QStringList({"2015"}));
+    EXPECT_EQ(first.find("Auto")->folders(), QStringList({"OC"}));
+    ASSERT_EQ(second.items().size(), first.items().size());
+    for (int i = 0; i < first.items().size(); ++i) {
+        EXPECT_EQ(second.items()[i].name, first.items()[i].name);
+        EXPECT_EQ(second.items()[i].folders(), first.items()[i].folders());
+    }
+}
+
+TEST(Records, OverdueAndDisplayName)
+{
+    struct Case { QString clearance, term, done; bool overdue; } cases[] = {
+        {"IMPORT", "2015-03-01", "", false}, {"TRANZYT", "2015-03-01", "", true}, {"EKSPORT", "2015-03-01", "", true},
+        {"EKSPORT", "2015-03-01", "2015-03-02", false}, {"EKSPORT", "", "", false}, {"eksport", "2015-03-01", "", false},
+        {"TRANZYT", "2099-01-01", "", false},
+    };
+    for (const auto& c : cases) {
+        DA_Item d;
+        d.clearance = c.clearance;
+        d.deliveryTerm = c.term;
+        d.completionDate = c.done;
+        EXPECT_EQ(d.Overdue(), c.overdue) << c.clearance.toStdString() << " " << c.term.toStdString();
+    }
+    struct Name { QString name, number, shown; } names[] = {
+        {"Umowa", "", "Umowa"}, {"Umowa", "12/2015", "Umowa [12/2015]"}, {"", "12/2015", "12/2015"}, {"", "", ""}};
+    for (const auto& n : names) {
+        DA_Item d;
+        d.name = n.name;
+        d.number = n.number;
+        EXPECT_EQ(d.displayName(), n.shown);
+    }
+}

@@ -1,0 +1,48 @@
+#include "TestArchive.h"
+#include "app/Folders.h"
+
+namespace testsupport {
+
+TestArchive::TestArchive()
+{
+    path = folder.file("skrytn.skdb");
+    state.dataFolder = folder.path() + "/";
+    Folders::adoptArchive(state, path);
+    // Attachment code reads the global state's folders: point them here too.
+    ProgramState& global = ProgramState::instance();
+    global.attachmentFolder = state.attachmentFolder;
+    global.previewFolder = state.previewFolder;
+    global.tempFolder = state.tempFolder;
+    dm.Connect(path);
+    store = std::make_unique<DA_Baza>(dm, state);
+}
+
+TestArchive::~TestArchive() = default;
+
+DA_Item TestArchive::addGeneral(int group, const QString& name, const QString& number, const QString& notes)
+{
+    const int previous = state.currentGroup();
+    state.setCurrentGroup(group);
+    DA_Item item;
+    item.name = name;
+    item.number = number;
+    item.notes = notes;
+    store->Save(item);
+    state.setCurrentGroup(previous);
+    return item;
+}
+
+DA_Item TestArchive::addCustoms(const QString& own, const QString& docNo, const QString& clearance)
+{
+    const int previous = state.currentGroup();
+    state.setCurrentGroup(6);
+    DA_Item item;
+    item.ownNumber = own;
+    item.documentNumber = docNo;
+    item.clearance = clearance;
+    store->Save(item);
+    state.setCurrentGroup(previous);
+    return item;
+}
+
+} // namespace testsupport
