@@ -156,6 +156,8 @@ bool PDFManager::SaveToFile(const QString& fileName)
         return false;
     m_painter->end();
     const auto drawn = pdfassembly::LoadedPdf::fromBytes(m_buffer->data(), QStringLiteral("drawn pages"));
+    if (drawn)
+        drawn->tagEmbeddedFontsAsSubsets();
     std::vector<const pdfassembly::LoadedPdf*> appended;
     for (const auto& pdf : m_appended)
         appended.push_back(pdf.get());

@@ -55,6 +55,57 @@ std::unique_ptr<LoadedPdf> LoadedPdf::fromFile(const QString& path)
 
 namespace {
 
+bool hasSubsetTag(const std::string& name)
+{
+    if (name.size() < 8 || name[7] != '+')   // "/ABCDEF+..."
+        return false;
+    for (size_t i = 1; i < 7; ++i)
+        if (name[i] < 'A' || name[i] > 'Z')
+            return false;
+    return true;
+}
+
+void tagName(QPDFObjectHandle dict, const char* key, const std::string& tag)
+{
+    QPDFObjectHandle name = dict.getKey(key);
+    if (name.isName() && !hasSubsetTag(name.getName()))
+        dict.replaceKey(key, QPDFObjectHandle::newName("/" + tag + "+" + name.getName().substr(1)));
+}
+
+} // namespace
+
+void LoadedPdf::tagEmbeddedFontsAsSubsets()
+{
+    try {
+        int count = 0;
+        for (QPDFObjectHandle& object : d->qpdf.getAllObjects()) {
+            if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/Font"))
+                continue;
+            QPDFObjectHandle font = object;
+            if (object.getKey("/Subtype").isNameAndEquals("/Type0")) {
+                QPDFObjectHandle descendants = object.getKey("/DescendantFonts");
+                if (!descendants.isArray() || descendants.getArrayNItems() < 1)
+                    continue;
+                font = descendants.getArrayItem(0);
+            }
+            QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
+            if (!descriptor.isDictionary() || !descriptor.getKey("/FontFile2").isStream())
+                continue;
+            std::string tag = "SKAAAA";
+            for (int n = count++, i = 5; n > 0 && i >= 2; n /= 26, --i)
+                tag[static_cast<size_t>(i)] = static_cast<char>('A' + n % 26);
+            tagName(object, "/BaseFont", tag);
+            if (font.getObjGen() != object.getObjGen())
+                tagName(font, "/BaseFont", tag);
+            tagName(descriptor, "/FontName", tag);
+        }
+    } catch (const std::exception&) {
+        // Names are cosmetic; the document stays as drawn.
+    }
+}
+
+namespace {
+
 void setText(QPDFObjectHandle& dict, const char* key, const QString& value)
 {
     if (!value.isEmpty())

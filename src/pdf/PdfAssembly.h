@@ -30,6 +30,10 @@ public:
     static std::unique_ptr<LoadedPdf> fromFile(const QString& path);
     static std::unique_ptr<LoadedPdf> fromBytes(const QByteArray& bytes, const QString& description);
     int pageCount() const;
+    // QPdfWriter embeds only the glyphs used but names the fonts without the
+    // subset tag readers look for ("ABCDEF+Name"); this adds it to every embedded
+    // TrueType font. Only for documents we drew ourselves.
+    void tagEmbeddedFontsAsSubsets();
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -18,8 +18,13 @@
 namespace pdfrender {
 namespace {
 
+void quietPoppler(const QString&, const QVariant&) {}
+
 std::unique_ptr<Poppler::Document> openDocument(const QByteArray& bytes)
 {
+    // A damaged file is answered by our result, not by poppler's lines on stderr.
+    static const bool quiet = (Poppler::setDebugErrorFunction(quietPoppler, QVariant()), true);
+    Q_UNUSED(quiet);
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
     if (!doc || doc->isLocked())
         return nullptr;
