@@ -1,0 +1,255 @@
+#include "app/IniFile.h"
+#include "db/Columns.h"
+#include "db/CsvExport.h"
+#include "db/SortOrder.h"
+#include "TestArchive.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::TestArchive;
+
+namespace {
+
+QStringList shown(DA_Baza& store, int code)
+{
+    QStringList texts;
+    for (int r = 0; r < store.items.size(); ++r)
+        texts << Columns::cellText(store.items.displayed(r), code, true);
+    return texts;
+}
+
+void addValues(TestArchive& a, int code, const QStringList& texts)
+{
+    a.state.setCurrentGroup(1);
+    for (const QString& t : texts) {
+        DA_Item d;
+        d.name = "d";
+        if (code == 1008)
+            d.value = t;
+        else if (code == 1004)
+            d.issueDate = t;
+        else
+            d.name = t;
+        a.store->Save(d);
+    }
+}
+
+} // namespace
+
+TEST(SortKeys, DateKeys)
+{
+    struct Case { QString text, key; } cases[] = {
+        {"", ""}, {"2014", "2014-01-01"}, {"31-12-2015", "2015-12-31"}, {"2015-01-01", "2015-01-01"},
+        {"12-2015", "2015-12-01"}, {"2015-12", "2015-12-01"}, {"31.12.2015", "2015-12-31"}, {"bez daty", "!"},
+        {"30-02-2015", "!"}, {"abcd", "!"}, {"2015/1/1", "!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Columns::dateKey(c.text), c.key) << c.text.toStdString();
+}
+
+TEST(SortKeys, ValueKeys)
+{
+    struct Case { QString text, key; } cases[] = {
+        {"", ""}, {"12,5", "9000000001250"}, {"12.50", "9000000001250"}, {"-5", "5000000000500"},
+        {"1 000,00", "9000000100000"}, {"7,123", "9000000000700"}, {"12345678901", "91234567890100"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Columns::valueKey(c.text), c.key) << c.text.toStdString();
+}
+
+TEST(Sorting, ByValueDateAndName)
+{
+    {
+        TestArchive a;
+        addValues(a, 1008, {"1 000,00", "-5", "999"});
+        a.store->setSort(1, 1008, true);
+        a.store->RunListQuery();
+        EXPECT_EQ(shown(*a.store, 1008), QStringList({"-5", "999", "1 000,00"}));
+    }
+    {
+        TestArchive a;
+        addValues(a, 1004, {"31-12-2015", "2015-01-01", "2014", "12-2015", "bez daty"});
+        a.store->setSort(1, 1004, true);
+        a.store->RunListQuery();
+        EXPECT_EQ(shown(*a.store, 1004), QStringList({"bez daty", "2014", "2015-01-01", "12-2015", "31-12-2015"}));
+    }
+    {
+        TestArchive a;
+        addValues(a, 1001, {"zebra", "Żaba", "ala", "Łódź", "lody", "co-op", "coop", "Coda"});
+        a.store->setSort(1, 1001, true);
+        a.store->RunListQuery();
+        const QStringList names = shown(*a.store, 1001);
+        EXPECT_EQ(names.first(), "ala");
+        EXPECT_LT(names.indexOf("lody"), names.indexOf("Łódź")) << "Polish letters after their base letter";
+        EXPECT_LT(names.indexOf("zebra"), names.indexOf("Żaba"));
+        EXPECT_EQ(std::abs(names.indexOf("co-op") - names.indexOf("coop")), 1) << "hyphens are ignored";
+        EXPECT_LT(names.indexOf("Coda"), names.indexOf("coop")) << "case-insensitive";
+    }
+}
+
+TEST(Sorting, EqualKeysAndColumnClicks)
+{
+    TestArchive a;
+    a.state.setCurrentGroup(1);
+    QStringList ids;
+    for (int i = 0; i < 3; ++i) {
+        DA_Item d;
+        d.name = "Taka sama";
+        d.number = QString::number(i);
+        a.store->Save(d);
+    }
+    a.store->setSort(1, 1001, true);
+    a.store->RunListQuery();
+    EXPECT_EQ(shown(*a.store, 1000), QStringList({"0", "1", "2"})) << "ascending: older first among equals";
+    a.store->ColumnClick(1001);
+    EXPECT_FALSE(a.store->sortAscending(1));
+    EXPECT_EQ(shown(*a.store, 1000), QStringList({"2", "1", "0"}));
+    a.store->ColumnClick(-1);
+    EXPECT_FALSE(a.store->sortAscending(1)) << "LP is not sortable";
+    a.store->ColumnClick(1000);
+    EXPECT_EQ(a.store->sortColumn(1), 1000);
+    EXPECT_TRUE(a.store->sortAscending(1));
+    EXPECT_EQ(a.state.settings.docColumn[0], 1000) << "the sort state lives in the settings";
+}
+
+TEST(Columns, CellTexts)
+{
+    DA_Item d;
+    d.notes = "pierwsza\r\ndruga\ntrzecia  ";
+    EXPECT_EQ(Columns::cellText(d, 1020, true), "pierwsza druga trzecia");
+    EXPECT_EQ(Columns::cellText(d, 1020, true, Columns::KeepNoteLineBreaks), d.notes);
+    EXPECT_EQ(Columns::cellText(d, 100, true), "-");
+    EXPECT_EQ(Columns::cellText(d, 100, true, 0), "0");
+    P_DocFile empty, withFile;
+    withFile.Files.append(P_FileItem{"skan", "{X}.jpg"});
+    d.Attachments << empty << withFile;
+    EXPECT_EQ(Columns::cellText(d, 100, true), "2");
+    EXPECT_EQ(Columns::cellText(d, 100, false), "0001") << "the key counts attachments with files";
+    EXPECT_EQ(Columns::cellText(d, 4242, true), "");
+    EXPECT_EQ(Columns::caption(4242), "");
+}
+
+TEST(Columns, LayoutRoundTripAndMissingDefaultsAppended)
+{
+    IniFile ini;
+    ini.loadFromBytes("[type_simple]\r\nCount=3\r\nItem_1_kod=1001\r\nItem_1_width=250\r\nItem_1_align=2\r\n"
+                      "Item_2_kod=77\r\nItem_3_kod=1008\r\nItem_3_width=0\r\n");
+    QList<DA_Column> cols = Columns::readLayout(ini, 1);
+    ASSERT_GE(cols.size(), 3);
+    EXPECT_EQ(cols[0].code, 1001);
+    EXPECT_EQ(cols[0].width, 250);
+    EXPECT_EQ(cols[0].align, 2);
+    EXPECT_EQ(cols[1].code, 1008);
+    EXPECT_EQ(cols[1].width, 0) << "a hidden column stays hidden";
+    EXPECT_EQ(cols.size(), Columns::defaultSet(1).size()) << "the defaults are completed";
+    EXPECT_EQ(cols[2].code, -1) << "missing defaults come at the end in default order";
+    IniFile out;
+    Columns::writeLayout(out, 1, cols);
+    EXPECT_EQ(out.readInt("type_simple", "Count", 0), cols.size());
+    EXPECT_EQ(out.readString("type_simple", "Item_1_name"), "Nazwa");
+    const QList<DA_Column> back = Columns::readLayout(out, 1);
+    ASSERT_EQ(back.size(), cols.size());
+    for (int i = 0; i < back.size(); ++i)
+        EXPECT_EQ(back[i].code, cols[i].code);
+    EXPECT_EQ(Columns::layoutSection(2), "type_2");
+    EXPECT_EQ(Columns::layoutSection(100), "type_100");
+    EXPECT_EQ(Columns::readLayout(IniFile(), 2).size(), 13);
+}
+
+TEST(Columns, AttachmentOrder)
+{
+    P_DocFiles list;
+    for (auto [code, files] : {std::pair{"b", 1}, {"a", 3}, {"B", 0}, {"c", 2}}) {
+        P_DocFile f;
+        f.Code = code;
+        for (int i = 0; i < files; ++i)
+            f.Files.append(P_FileItem{"n", "{X}.pdf"});
+        list << f;
+    }
+    EXPECT_EQ(attachmentOrder(list, 2004, true), QList<int>({2, 0, 3, 1}));
+    EXPECT_EQ(attachmentOrder(list, 2004, false), QList<int>({1, 3, 0, 2}));
+    EXPECT_EQ(attachmentOrder(list, 2006, true), QList<int>({0, 1, 2, 3}));
+    const QList<int> byCode = attachmentOrder(list, 2001, true);
+    EXPECT_EQ(byCode.first(), 1);
+    EXPECT_EQ(byCode.last(), 3);
+}
+
+TEST(CategoryTree, GeneralAndCustomsModels)
+{
+    TestArchive a;
+    a.state.setCurrentGroup(1);
+    a.store->RunListQuery();
+    ASSERT_EQ(a.store->categories.items().size(), 1);
+    EXPECT_EQ(a.store->categories.items()[0].caption, "Wszystko");
+
+    a.state.binders.addBinderAndFolder("Segregator 1", "A");
+    a.state.binders.addBinderAndFolder("Segregator 1", "B");
+    a.store->RunListQuery();
+    QStringList captions;
+    for (const DA_Kategory* k : a.store->categories.children(2))
+        captions << k->caption;
+    EXPECT_EQ(captions, QStringList({"- teczka dowolna -", "- brak teczki -", "A", "B"}));
+    EXPECT_EQ(a.store->categories.find(2)->kind, 1000);
+    EXPECT_EQ(a.store->categories.find(3)->value, "*");
+
+    a.state.setCurrentGroup(6);
+    a.store->RunListQuery();
+    const auto tops = a.store->categories.children(0);
+    ASSERT_EQ(tops.size(), 4);
+    EXPECT_EQ(tops[1]->caption, "Odprawa");
+    EXPECT_EQ(a.store->categories.children(tops[1]->id).size(), 6);
+    EXPECT_EQ(a.store->categories.children(tops[2]->id).size(), 2);
+    EXPECT_EQ(tops[3]->kind, 4);
+}
+
+TEST(Dictionaries, NamesAndFallbacks)
+{
+    ImportedDictionaries dict;
+    DA_Osoba nowak;
+    nowak.setId("P1");
+    nowak.surname = "Nowak";
+    DA_Osoba firm;
+    firm.setId("P2");
+    firm.company = 1;
+    firm.companyName = "ACME";
+    dict.persons << nowak << firm;
+    EXPECT_EQ(dict.nameOfPerson("P1", ""), "Nowak");
+    EXPECT_EQ(dict.nameOfPerson("P2", ""), "ACME");
+    EXPECT_EQ(dict.nameOfPerson("P9", ""), "~wpis usuniety~");
+    EXPECT_EQ(dict.nameOfPerson("P9", "stary"), "stary");
+    EXPECT_EQ(dict.nameOfCategory("", "x"), "");
+}
+
+TEST(Csv, FileBytes)
+{
+    DA_Item a;
+    a.name = "Umowa, najem";
+    a.number = "12";
+    a.notes = "linia 1\nlinia 2";
+    DA_Item b;
+    b.name = "Say \"hi\"";
+    QList<DA_Column> cols = {{-1, 40, "LP", 3}, {1001, 200, "Nazwa", 1}, {1008, 0, "Wartość", 3},
+                             {1000, 100, "Numer / ID", 3}, {100, 120, "Załączniki", 3}, {1020, 120, "Opis", 1}};
+    const QByteArray bytes = CsvExport::build({&a, &b}, cols);
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF") +
+        QStringLiteral("LP,Nazwa,\"Numer / ID\",Załączniki,Opis\r\n"
+                       "1,\"Umowa, najem\",12,0,\"linia 1\r\nlinia 2\"\r\n"
+                       "2,\"Say \"\"hi\"\"\",,0,\r\n").toUtf8();
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(CsvExport::build({}, cols), QByteArray("\xEF\xBB\xBF"));
+    EXPECT_EQ(CsvExport::build({&b}, {{1000, 100, "", 1}}), QByteArray("\xEF\xBB\xBF\"Numer / ID\"\r\n\"\"\r\n"));
+}
+
+TEST(Csv, UnwritableTargetKeepsOldFileAndNamesIt)
+{
+    testsupport::TempFolder dir;
+    const QString path = dir.file(CsvExport::fileName());
+    testsupport::writeAll(path, "old");
+    QString error;
+    {
+        testsupport::FileSizeLimit limit(2);
+        EXPECT_FALSE(CsvExport::write(path, QByteArray(100, 'x'), &error));
+    }
+    EXPECT_TRUE(error.contains(path));
+    EXPECT_EQ(testsupport::readAll(path), "old");
+}
