@@ -1,0 +1,331 @@
+// Verbs that read and change the archive: init, groups, add, edit, attach, show, delete, list.
+#include "app/Groups.h"
+#include "app/ProgramState.h"
+#include "cli/CliArchive.h"
+#include "cli/CliVerbs.h"
+#include "db/Columns.h"
+#include "db/CsvExport.h"
+#include "db/DocumentFields.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// The remaining arguments must all have been consumed.
+bool noExtraArguments(CliInvocation& inv, const QStringList& args)
+{
+    if (args.isEmpty())
+        return true;
+    cli::fail(inv, QStringLiteral("unexpected argument: %1").arg(args.first()));
+    return false;
+}
+
+// Applies every --set FIELD=TEXT; false (nothing changed) on an unknown field.
+bool applyFields(CliInvocation& inv, QStringList& args, int groupType, DA_Item& item)
+{
+    DA_Item changed = item;
+    for (const QString& assignment : cli::takeOptions(args, QStringLiteral("--set"))) {
+        const qsizetype eq = assignment.indexOf(QChar('='));
+        const QString field = eq < 0 ? assignment : assignment.left(eq);
+        const int code = DocumentFields::codeOf(field, groupType);
+        if (eq < 0 || code == 0 || !DocumentFields::set(changed, code, assignment.mid(eq + 1))) {
+            cli::fail(inv, QStringLiteral("no such field for this group: %1").arg(field));
+            return false;
+        }
+    }
+    item = changed;
+    return true;
+}
+
+// Opens the archive, selects --group and loads the document given as first argument.
+bool openDocument(CliInvocation& inv, QStringList& args, CliArchive& archive, DA_Item& item)
+{
+    if (!archive.open(inv) || !archive.selectGroup(inv, cli::takeOption(args, QStringLiteral("--group"))))
+        return false;
+    if (args.isEmpty() || args.first().startsWith(QLatin1String("--"))) {
+        cli::fail(inv, QStringLiteral("a document identifier is required"));
+        return false;
+    }
+    const QString id = args.takeFirst();
+    if (!archive.store->LoadById(id, item) || item.groupCode != archive.store->currentGroup()) {
+        cli::fail(inv, QStringLiteral("no document %1 in group %2").arg(id).arg(archive.store->currentGroup()));
+        return false;
+    }
+    return true;
+}
+
+int saveOrFail(CliInvocation& inv, CliArchive& archive, DA_Item& item)
+{
+    if (archive.store->Save(item) == 0)
+        return cli::fail(inv, QStringLiteral("the document could not be saved: %1").arg(archive.store->lastError()));
+    return 0;
+}
+
+int initVerb(CliInvocation& inv)
+{
+    if (!noExtraArguments(inv, inv.args))
+        return 1;
+    if (inv.archive.isEmpty())
+        return cli::fail(inv, QStringLiteral("init needs --archive FILE"));
+    const QFileInfo info(inv.archive);
+    if (!info.absoluteDir().exists())
+        return cli::fail(inv, QStringLiteral("no such folder: %1").arg(info.absolutePath()));
+    TBazaDM dm;
+    if (!dm.Connect(info.absoluteFilePath()))
+        return cli::fail(inv, dm.lastError());
+    // A new archive starts from the default groups and no binders.
+    for (const char* name : {"grupy.ini", "segregatory.ini"}) {
+        QFile file(info.absoluteDir().filePath(QLatin1String(name)));
+        if (!file.exists() && !file.open(QIODevice::WriteOnly))
+            return cli::fail(inv, QStringLiteral("cannot write %1").arg(file.fileName()));
+    }
+    inv.out << info.absoluteFilePath() << '\n';
+    return 0;
+}
+
+int groupsVerb(CliInvocation& inv)
+{
+    CliArchive archive;
+    if (!noExtraArguments(inv, inv.args) || !archive.open(inv))
+        return 1;
+    for (const DA_Grupa& g : archive.store->groups.items())
+        inv.out << g.code << '\t' << g.type << '\t' << g.visible << '\t' << GroupList::displayName(g) << '\n';
+    return 0;
+}
+
+int addVerb(CliInvocation& inv)
+{
+    CliArchive archive;
+    QStringList args = inv.args;
+    if (!archive.open(inv) || !archive.selectGroup(inv, cli::takeOption(args, QStringLiteral("--group"))))
+        return 1;
+    DA_Item item;
+    if (!applyFields(inv, args, archive.groupType, item) || !noExtraArguments(inv, args))
+        return 1;
+    if (const int rc = saveOrFail(inv, archive, item))
+        return rc;
+    inv.out << item.id() << '\n';
+    return 0;
+}
+
+int editVerb(CliInvocation& inv)
+{
+    CliArchive archive;
+    QStringList args = inv.args;
+    DA_Item item;
+    if (!openDocument(inv, args, archive, item) || !applyFields(inv, args, archive.groupType, item) ||
+        !noExtraArguments(inv, args))
+        return 1;
+    return saveOrFail(inv, archive, item);
+}
+
+int attachVerb(CliInvocation& inv)
+{
+    CliArchive archive;
+    QStringList args = inv.args;
+    P_DocFile attachment;
+    attachment.Code = cli::takeOption(args, QStringLiteral("--code"));
+    attachment.Number = cli::takeOption(args, QStringLiteral("--number"));
+    attachment.Notes = cli::takeOption(args, QStringLiteral("--notes"));
+    DA_Item item;
+    if (!openDocument(inv, args, archive, item))
+        return 1;
+    for (const QString& file : std::as_const(args))
+        if (!QFileInfo(file).isFile())
+            return cli::fail(inv, QStringLiteral("no such file: %1").arg(file));
+    QDir().mkpath(ProgramState::instance().attachmentFolder);
+    for (const QString& file : std::as_const(args)) {
+        const qsizetype before = attachment.Files.size();
+        attachment.AddFile(QString(), QFileInfo(file).absoluteFilePath(), true);
+        if (attachment.Files.size() == before) {
+            attachment.DeleteFilesAndClear();
+            return cli::fail(inv, QStringLiteral("cannot copy %1 into the files folder").arg(file));
+        }
+    }
+    item.Attachments.append(attachment);
+    if (archive.store->Save(item) == 0) {
+        item.Attachments.last().DeleteFilesAndClear();
+        return cli::fail(inv, QStringLiteral("the document could not be saved: %1").arg(archive.store->lastError()));
+    }
+    return 0;
+}
+
+QJsonObject documentJson(const DA_Item& item, int groupType)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("ID"), item.id());
+    o.insert(QStringLiteral("group"), item.groupCode);
+    for (int code : Columns::catalogue(groupType))
+        o.insert(QString::number(code), DocumentFields::get(item, code));
+    if (groupType == 2)
+        o.insert(QStringLiteral("UWAGI"), item.customsNotes);
+    QJsonArray attachments;
+    for (const P_DocFile& a : item.Attachments) {
+        QJsonArray files;
+        for (const P_FileItem& f : a.Files)
+            files.append(QJsonObject{{QStringLiteral("name"), f.Name}, {QStringLiteral("stored"), f.StoredName}});
+        attachments.append(QJsonObject{{QStringLiteral("code"), a.Code},
+                                       {QStringLiteral("number"), a.Number},
+                                       {QStringLiteral("notes"), a.Notes},
+                                       {QStringLiteral("files"), files}});
+    }
+    o.insert(QStringLiteral("attachments"), attachments);
+    return o;
+}
+
+int showVerb(CliInvocation& inv)
+{
+    CliArchive archive;
+    QStringList args = inv.args;
+    DA_Item item;
+    if (!openDocument(inv, args, archive, item) || !noExtraArguments(inv, args))
+        return 1;
+    inv.out << QJsonDocument(documentJson(item, archive.groupType)).toJson(QJsonDocument::Indented);
+    return 0;
+}
+
+int deleteVerb(CliInvocation& inv)
+{
+    CliArchive archive;
+    QStringList args = inv.args;
+    DA_Item item;
+    if (!openDocument(inv, args, archive, item) || !noExtraArguments(inv, args))
+        return 1;
+    if (archive.store->Delete(item.id()) != 1)
+        return cli::fail(inv, QStringLiteral("the document could not be deleted"));
+    // The row is gone: now its files.
+    for (P_DocFile& a : item.Attachments)
+        a.DeleteFilesAndClear();
+    return 0;
+}
+
+// Parses "--columns CODE,CODE"; empty result and a message on a bad code.
+QList<DA_Column> listColumns(CliInvocation& inv, const QString& spec, int groupType, bool* ok)
+{
+    *ok = true;
+    QList<DA_Column> columns;
+    if (spec.isEmpty()) {
+        for (const DA_Column& c : Columns::defaultSet(groupType))
+            if (c.code != -1)
+                columns << c;
+        return columns;
+    }
+    const QList<DA_Column> defaults = Columns::defaultSet(groupType);
+    for (const QString& part : spec.split(QChar(','))) {
+        bool number = false;
+        const int code = part.trimmed().toInt(&number);
+        if (!number || !Columns::belongsTo(code, groupType)) {
+            cli::fail(inv, QStringLiteral("no such column for this group: %1").arg(part));
+            *ok = false;
+            return {};
+        }
+        DA_Column column{code, Columns::defaultWidth(code), Columns::caption(code), 1};
+        for (const DA_Column& d : defaults)
+            if (d.code == code)
+                column.align = d.align;
+        columns << column;
+    }
+    return columns;
+}
+
+QString tsvCell(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 0x20)
+            c = QChar(' ');
+    return text;
+}
+
+int listVerb(CliInvocation& inv)
+{
+    CliArchive archive;
+    QStringList args = inv.args;
+    if (!archive.open(inv) || !archive.selectGroup(inv, cli::takeOption(args, QStringLiteral("--group"))))
+        return 1;
+    DA_Baza& store = *archive.store;
+    DA_Filtr& filter = store.items.filter;
+    const QString kind = cli::takeOption(args, QStringLiteral("--kind"), QStringLiteral("1"));
+    bool kindOk = false;
+    filter.kind = kind.toInt(&kindOk);
+    if (!kindOk || !QList<int>({1, 3, 4, 5, 1000}).contains(filter.kind))
+        return cli::fail(inv, QStringLiteral("no such filter kind: %1 (1, 3, 4, 5 or 1000)").arg(kind));
+    filter.value = cli::takeOption(args, QStringLiteral("--value"));
+    filter.binder = cli::takeOption(args, QStringLiteral("--binder"));
+    filter.searchText = cli::takeOption(args, QStringLiteral("--search"));
+    const QString sort = cli::takeOption(args, QStringLiteral("--sort"));
+    const bool descending = cli::takeFlag(args, QStringLiteral("--desc"));
+    const QString format = cli::takeOption(args, QStringLiteral("--format"), QStringLiteral("tsv"));
+    bool columnsOk = false;
+    const QList<DA_Column> columns =
+        listColumns(inv, cli::takeOption(args, QStringLiteral("--columns")), archive.groupType, &columnsOk);
+    if (!columnsOk || !noExtraArguments(inv, args))
+        return 1;
+    if (!QStringList({"tsv", "json", "csv"}).contains(format))
+        return cli::fail(inv, QStringLiteral("no such format: %1 (tsv, json or csv)").arg(format));
+    int sortCode = 0;
+    if (!sort.isEmpty()) {
+        bool number = false;
+        sortCode = sort.toInt(&number);
+        if (!number || sortCode <= 0 || !Columns::belongsTo(sortCode, archive.groupType))
+            return cli::fail(inv, QStringLiteral("no such sort column for this group: %1").arg(sort));
+    }
+
+    store.RunListQuery();
+    QList<const DA_Item*> documents;
+    if (sortCode > 0) {
+        store.setSort(archive.groupType, sortCode, !descending);
+        store.SortList();
+        for (int r = 0; r < store.items.size(); ++r)
+            documents << &store.items.displayed(r);
+    } else {
+        for (const DA_Item& d : store.items.records)
+            documents << &d;
+    }
+
+    if (format == QLatin1String("csv")) {
+        const QByteArray bytes = CsvExport::build(documents, columns);
+        inv.out.flush();
+        fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        return 0;
+    }
+    if (format == QLatin1String("json")) {
+        QJsonArray rows;
+        for (int i = 0; i < documents.size(); ++i) {
+            QJsonObject o{{QStringLiteral("ID"), documents[i]->id()}};
+            for (const DA_Column& c : columns)
+                o.insert(QString::number(c.code),
+                         c.code == -1 ? QString::number(i + 1) : Columns::cellText(*documents[i], c.code, true));
+            rows.append(o);
+        }
+        inv.out << QJsonDocument(rows).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    QStringList header;
+    for (const DA_Column& c : columns)
+        header << c.caption;
+    inv.out << header.join(QChar('\t')) << '\n';
+    for (int i = 0; i < documents.size(); ++i) {
+        QStringList cells;
+        for (const DA_Column& c : columns)
+            cells << tsvCell(c.code == -1 ? QString::number(i + 1) : Columns::cellText(*documents[i], c.code, true));
+        inv.out << cells.join(QChar('\t')) << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+CLI_VERB("init", "init                                  create a new archive (or check an existing one)", initVerb);
+CLI_VERB("groups", "groups                                list the groups: code, type, visible, name", groupsVerb);
+CLI_VERB("add", "add --group N --set FIELD=TEXT...     add a document, print its identifier", addVerb);
+CLI_VERB("edit", "edit ID --group N --set FIELD=TEXT... change fields of a document", editVerb);
+CLI_VERB("attach", "attach ID --group N [--code T] [--number T] [--notes T] FILE...", attachVerb);
+CLI_VERB("show", "show ID --group N                     print a document as JSON", showVerb);
+CLI_VERB("delete", "delete ID --group N                   delete a document and its stored files", deleteVerb);
+CLI_VERB("list", "list --group N [--kind K --value V --binder B] [--search TEXT]\n"
+                 "       [--sort CODE [--desc]] [--columns CODE,...] [--format tsv|json|csv]", listVerb);
