@@ -9,6 +9,10 @@
 #include <poppler-qt6.h>
 #include <turbojpeg.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -17,6 +21,30 @@
 
 namespace pdfrender {
 namespace {
+
+// A 300 dpi A4 page is a bitmap of about 35 MB, more than glibc's largest mmap
+// threshold: every page would get fresh mapped memory and pay a page fault per
+// 4 KiB, which costs more than the drawing itself. For the length of a
+// conversion large blocks come from the heap and stay there for the next page.
+class KeepLargeBlocksOnTheHeap
+{
+public:
+    KeepLargeBlocksOnTheHeap()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+    }
+    ~KeepLargeBlocksOnTheHeap()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_MAX, 65536);             // glibc's defaults
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        malloc_trim(0);
+#endif
+    }
+};
 
 void quietPoppler(const QString&, const QVariant&) {}
 
@@ -99,6 +127,7 @@ Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min(threads, pages);
 
+    KeepLargeBlocksOnTheHeap heap;
     std::vector<char> ok(static_cast<size_t>(pages), 0);
     std::atomic<int> next{0};
     auto work = [&](std::unique_ptr<Poppler::Document> doc) {
