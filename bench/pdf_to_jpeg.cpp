@@ -31,8 +31,9 @@ QString makeReport(const QString& folder, int pages)
     double y = top;
     int row = 0;
     while (pdf.PageCount() < pages || y < pdf.PageHeight() - 120) {
+        ++row;
         const QString text = QStringLiteral("%1. Faktura VAT nr FV/%1/2024 – Łódź, ul. Żółkiewskiego; wartość %2 zł")
-                                 .arg(++row).arg(row * 37.5, 0, 'f', 2);
+                                 .arg(row).arg(row * 37.5, 0, 'f', 2);
         const double before = pdf.PageCount();
         y = pdf.PlaceBlock(y, top, text, pdf.PrintableWidth(), regular, 10, 2, true);
         if (pdf.PageCount() > pages)

@@ -117,8 +117,9 @@ TEST(ImageTools, WhatIsNotAPictureWritesNothing)
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(ImageTools().TransformImageFile(c.source, 1, c.target)) << c.target.toStdString();
-        if (c.target != picture)
+        if (c.target != picture) {
             EXPECT_FALSE(QFile::exists(c.target));
+        }
     }
     EXPECT_EQ(testsupport::readAll(picture), pictureBytes);
 }

@@ -134,8 +134,9 @@ TEST(PdfCli, ErrorsSayWhyAndWriteNothing)
         const QString message = ours.first();
         EXPECT_TRUE(message.startsWith(QLatin1String("skrytnik-cli: ")));
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
-        if (!c.target.isEmpty())
+        if (!c.target.isEmpty()) {
             EXPECT_FALSE(QFile::exists(c.target));
+        }
     }
     EXPECT_TRUE(QFileInfo(folderInTheWay + QStringLiteral("/x")).isDir());
     // Nothing half-written anywhere in the folder.

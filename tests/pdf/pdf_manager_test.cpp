@@ -116,8 +116,9 @@ TEST(PDFManager, DrawnReportReadsBackWithFramesFontsAndInformation)
     for (const auto& font : fonts) {
         EXPECT_TRUE(font.isEmbedded()) << font.name().toStdString();
         EXPECT_TRUE(font.isSubset()) << font.name().toStdString();
-        if (reportfonts::tahomaLoaded())
+        if (reportfonts::tahomaLoaded()) {
             EXPECT_TRUE(font.name().contains(QStringLiteral("Tahoma"))) << font.name().toStdString();
+        }
     }
     EXPECT_EQ(doc->info(QStringLiteral("Author")), QStringLiteral("Anna Kowalska"));
     EXPECT_EQ(doc->info(QStringLiteral("Title")), QStringLiteral("Raport dokumentów"));
@@ -246,8 +247,9 @@ TEST(PDFManager, WrappingCountsLinesAndTheBoxCutsTheRest)
     EXPECT_FALSE(text.contains(QStringLiteral("ocho")));
     // Every wrapped line of the first box lies inside the box width.
     for (const auto& box : doc->page(0)->textList())
-        if (box->boundingBox().top() < 200)
+        if (box->boundingBox().top() < 200) {
             EXPECT_LE(box->boundingBox().right(), 40 + width + 0.5) << box->text().toStdString();
+        }
 }
 
 TEST(PDFManager, ShrinkToFitStopsAtFivePoints)
