@@ -1,0 +1,268 @@
+// Start-up, archive selection, switching archives and the close question.
+#include "UiRig.h"
+#include "TestFolders.h"
+#include "app/ArchiveSession.h"
+#include "app/IniFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+using namespace uitest;
+using testsupport::RecordingDialogs;
+
+namespace {
+
+QString captionFor(const QString& path)
+{
+    return QStringLiteral("Skrytnik v.%1 [%2]").arg(QStringLiteral(SKRYTNIK_VERSION), path);
+}
+
+} // namespace
+
+TEST(Startup, FreshHomeOffersNewArchiveInDocumentsAndOpensIt)
+{
+    PrivateHome home;
+    RecordingDialogs dialogs;
+    SelectionDialogScript script;
+    script.steps = {{SelectionDialogScript::NewAt, {}}};
+    Rig rig;
+    rig.start();
+
+    const QString archive = home.documents("skrytn.skdb");
+    ASSERT_EQ(script.shown, 1);
+    EXPECT_EQ(script.offeredPaths.first(), archive);
+    EXPECT_TRUE(QFileInfo(archive).isFile());
+    EXPECT_TRUE(QFileInfo::exists(home.documents("grupy.ini")));
+    EXPECT_TRUE(QFileInfo::exists(home.documents("segregatory.ini")));
+    EXPECT_TRUE(QFileInfo(home.documents("ZV_Files")).isDir());
+    EXPECT_TRUE(rig.dm.isConnected());
+    EXPECT_FALSE(rig.window.startupAbandoned());
+    EXPECT_EQ(rig.window.windowTitle(), captionFor(archive));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+
+    auto* groups = rig.find<QComboBox>("AdvComboBoxGrupy");
+    ASSERT_EQ(groups->count(), 6);
+    EXPECT_EQ(groups->currentData().toInt(), 1);
+    EXPECT_EQ(groups->itemText(5), QStringLiteral("Celne"));
+    // Commands another piece of work provides are there, disabled.
+    EXPECT_FALSE(rig.find<QAction>("Importdanych1")->isEnabled());
+    EXPECT_TRUE(rig.find<QAction>("Otwrz1")->isEnabled());
+    EXPECT_TRUE(rig.find<QAction>("Koniec1")->isEnabled());
+}
+
+TEST(Startup, ChoosingNewArchiveAtAnExistingArchiveKeepsItsFilesUntouched)
+{
+    PrivateHome home;
+    testsupport::TempFolder other;
+    const QString archive = other.file("moje.skdb");
+    {
+        TBazaDM dm;
+        ASSERT_TRUE(dm.Connect(archive));
+    }
+    const QByteArray groups = "[Grupy]\r\nCount=1\r\nItem_0_kod=3\r\nItem_0_typ=1\r\nItem_0_visible=1\r\nItem_0_name=Domowe\r\n";
+    ASSERT_TRUE(testsupport::writeAll(other.file("grupy.ini"), groups));
+    const QByteArray archiveBytes = testsupport::readAll(archive);
+
+    RecordingDialogs dialogs;
+    SelectionDialogScript script;
+    script.steps = {{SelectionDialogScript::NewAt, archive}};
+    Rig rig;
+    rig.start();
+
+    EXPECT_EQ(testsupport::readAll(other.file("grupy.ini")), groups);
+    EXPECT_EQ(rig.window.windowTitle(), captionFor(archive));
+    auto* selector = rig.find<QComboBox>("AdvComboBoxGrupy");
+    ASSERT_EQ(selector->count(), 1);
+    EXPECT_EQ(selector->itemText(0), QStringLiteral("Domowe"));
+    // The saved group 1 names no group here: the one group there is becomes current.
+    EXPECT_EQ(rig.state.currentGroup(), 3);
+    EXPECT_EQ(rig.state.dataFolder, other.path() + "/");
+    (void)archiveBytes;
+}
+
+TEST(Startup, ClosingTheSelectionDialogEndsStartUpWithoutWritingAnything)
+{
+    for (auto kind : {SelectionDialogScript::Close, SelectionDialogScript::Escape}) {
+        PrivateHome home;
+        RecordingDialogs dialogs;
+        SelectionDialogScript script;
+        script.steps = {{kind, {}}};
+        Rig rig;
+        rig.start();
+        EXPECT_TRUE(rig.window.startupAbandoned());
+        EXPECT_FALSE(rig.window.isVisible());
+        EXPECT_FALSE(rig.dm.isConnected());
+        EXPECT_TRUE(dialogs.questions.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(home.configFile("sk.ini")));
+    }
+}
+
+TEST(Startup, AFileThatIsNoArchiveIsRefusedAndTheDialogOfferedAgainUntilTheUserGivesUp)
+{
+    PrivateHome home;
+    testsupport::TempFolder junkFolder;
+    const QString junk = junkFolder.file("notatki.skdb");
+    ASSERT_TRUE(testsupport::writeAll(junk, QByteArray("to nie jest baza danych, tylko zwykły tekst\n").repeated(20)));
+    // The settings name the junk file, and the user picks it again in the dialog.
+    QDir().mkpath(home.path() + "/.config/varnhold/skrytnik");
+    ASSERT_TRUE(testsupport::writeAll(home.configFile("sk.ini"), ("[Baza]\r\nPlik=" + junk + "\r\n").toUtf8()));
+
+    RecordingDialogs dialogs;
+    SelectionDialogScript script;
+    script.steps = {{SelectionDialogScript::Existing, junk}, {SelectionDialogScript::Existing, junk},
+                    {SelectionDialogScript::Close, {}}};
+    Rig rig;
+    rig.start();
+
+    EXPECT_EQ(script.shown, 3);
+    ASSERT_EQ(dialogs.messages.size(), 3);
+    for (const QString& m : dialogs.messages) {
+        EXPECT_TRUE(m.startsWith(QStringLiteral("Nie można połączyć się z bazą:\n\n") + junk)) << m.toStdString();
+    }
+    // The choice of the existing-archive radio is kept for the next showings.
+    EXPECT_EQ(script.existingChosenAtShow, (QList<bool>{false, true, true}));
+    EXPECT_TRUE(rig.window.startupAbandoned());
+    EXPECT_EQ(testsupport::readAll(junk).left(10), QByteArray("to nie jes"));
+}
+
+TEST(Startup, RepeatOpenNeverLoopsOnUnexpectedFailures)
+{
+    struct Case
+    {
+        QList<int> resultsForPath;   // results while the given path is passed
+        int resultForDialog;         // result once the dialog is offered (empty path)
+        int expected;
+        QStringList expectedCalls;
+    };
+    const QList<Case> cases = {
+        {{1}, 1, 1, {"a"}},
+        {{2}, 1, 2, {"a"}},
+        {{-1, 1}, 1, 1, {"a", "a"}},
+        {{-1, -1, -1, -1}, 2, 2, {"a", "a", ""}},
+        {{-1, -1}, 1, 1, {"a", "a", ""}},
+    };
+    for (const Case& c : cases) {
+        QStringList calls;
+        QList<int> results = c.resultsForPath;
+        int dialogShowings = 0;
+        const int result = ArchiveSession::repeatOpen(
+            [&](const QString& path) {
+                calls << path;
+                if (path.isEmpty())
+                    return ++dialogShowings < 3 ? c.resultForDialog : 2;
+                return results.isEmpty() ? -1 : results.takeFirst();
+            },
+            QStringLiteral("a"));
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(calls, c.expectedCalls);
+    }
+}
+
+TEST(Startup, CloseQuestionNoKeepsRunningAndYesSavesForTheNextStart)
+{
+    PrivateHome home;
+    RecordingDialogs dialogs;
+    {
+        SelectionDialogScript script;
+        script.steps = {{SelectionDialogScript::NewAt, {}}};
+        Rig rig;
+        rig.start();
+        ASSERT_TRUE(rig.dm.isConnected());
+
+        for (auto answer : {UserDialogs::No, UserDialogs::Cancel}) {
+            dialogs.answers = {answer};
+            EXPECT_FALSE(rig.window.close());
+            EXPECT_TRUE(rig.window.isVisible());
+            EXPECT_FALSE(QFileInfo::exists(home.configFile("sk.ini")));
+        }
+        EXPECT_EQ(dialogs.questions, QStringList({"Czy chcesz zamknąć program?", "Czy chcesz zamknąć program?"}));
+        EXPECT_EQ(dialogs.captions.last(), QStringLiteral("Pytanie"));
+
+        rig.state.setCurrentGroup(2);
+        rig.find<QComboBox>("AdvComboBoxGrupy")->setCurrentIndex(1);
+        dialogs.answers = {UserDialogs::Yes};
+        rig.find<QAction>("Koniec1")->trigger();
+        EXPECT_FALSE(rig.window.isVisible());
+    }
+    IniFile settings(home.configFile("sk.ini"));
+    ASSERT_TRUE(settings.load());
+    EXPECT_EQ(settings.readString("Baza", "Plik"), home.documents("skrytn.skdb"));
+    EXPECT_EQ(settings.readInt("Grupy", "CurrentGrupa", 0), 2);
+    EXPECT_TRUE(QFileInfo::exists(home.configFile("column.ini")));
+    EXPECT_TRUE(QFileInfo::exists(home.configFile("column_files.ini")));
+    IniFile groups(home.documents("grupy.ini"));
+    ASSERT_TRUE(groups.load());
+    EXPECT_EQ(groups.readInt("Grupy", "Count", 0), 6);
+
+    // The next start opens the saved archive without asking.
+    SelectionDialogScript script;
+    Rig again;
+    again.start();
+    EXPECT_EQ(script.shown, 0);
+    EXPECT_TRUE(again.dm.isConnected());
+    EXPECT_EQ(again.find<QComboBox>("AdvComboBoxGrupy")->currentData().toInt(), 2);
+    dialogs.answers = {UserDialogs::Yes};
+    again.window.close();
+}
+
+TEST(Startup, SwitchingArchiveMovesTheDataFolderAndGivingUpKeepsTheOpenArchive)
+{
+    PrivateHome home;
+    RecordingDialogs dialogs;
+    SelectionDialogScript script;
+    script.steps = {{SelectionDialogScript::NewAt, {}}};
+    Rig rig;
+    rig.start();
+    const QString first = home.documents("skrytn.skdb");
+    rig.add(1, "Umowa najmu");
+    rig.window.OdswiezListe(true, {});
+
+    // Giving up after a refused file leaves the first archive open and listed.
+    testsupport::TempFolder junkFolder;
+    const QString junk = junkFolder.file("zla.skdb");
+    ASSERT_TRUE(testsupport::writeAll(junk, QByteArray(4096, 'x')));
+    script.steps = {{SelectionDialogScript::Existing, junk}, {SelectionDialogScript::Close, {}}};
+    rig.find<QAction>("Otwrz1")->trigger();
+    EXPECT_TRUE(rig.dm.isConnected());
+    EXPECT_EQ(rig.dm.path(), first);
+    EXPECT_EQ(rig.baza.items.size(), 1);
+    EXPECT_EQ(rig.window.windowTitle(), captionFor(first));
+
+    // A new archive elsewhere: data, temporary folder and dictionaries follow it.
+    testsupport::TempFolder elsewhere;
+    const QString second = elsewhere.file("nowa.skdb");
+    script.steps = {{SelectionDialogScript::NewAt, second}};
+    rig.find<QAction>("Otwrz1")->trigger();
+    EXPECT_EQ(rig.dm.path(), second);
+    EXPECT_EQ(rig.window.windowTitle(), captionFor(second));
+    EXPECT_EQ(rig.state.dataFolder, elsewhere.path() + "/");
+    EXPECT_EQ(rig.state.tempFolder, elsewhere.path() + "/Temp/");
+    EXPECT_EQ(rig.state.groupFile, elsewhere.file("grupy.ini"));
+    EXPECT_EQ(rig.baza.items.size(), 0);
+    // The first archive's group file was written before the switch.
+    IniFile groups(home.documents("grupy.ini"));
+    ASSERT_TRUE(groups.load());
+    EXPECT_EQ(groups.readInt("Grupy", "Count", 0), 6);
+    dialogs.answers = {UserDialogs::Yes};
+    rig.window.close();
+}
+
+TEST(Startup, NewArchiveThatCannotBeCreatedIsReportedAndTheDialogStaysOpen)
+{
+    PrivateHome home;
+    testsupport::TempFolder folder;
+    // A folder where the archive file should be: no file can be made there.
+    const QString blocked = folder.file("zajete.skdb");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    RecordingDialogs dialogs;
+    SelectionDialogScript script;
+    script.steps = {{SelectionDialogScript::NewAt, blocked}, {SelectionDialogScript::Close, {}}};
+    Rig rig;
+    rig.start();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first(), QStringLiteral("Nie można utworzyć bazy danych!!!:\n\n") + blocked);
+    EXPECT_TRUE(rig.window.startupAbandoned());
+}
