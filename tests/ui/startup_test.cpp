@@ -64,7 +64,6 @@ TEST(Startup, ChoosingNewArchiveAtAnExistingArchiveKeepsItsFilesUntouched)
     }
     const QByteArray groups = "[Grupy]\r\nCount=1\r\nItem_0_kod=3\r\nItem_0_typ=1\r\nItem_0_visible=1\r\nItem_0_name=Domowe\r\n";
     ASSERT_TRUE(testsupport::writeAll(other.file("grupy.ini"), groups));
-    const QByteArray archiveBytes = testsupport::readAll(archive);
 
     RecordingDialogs dialogs;
     SelectionDialogScript script;
@@ -80,7 +79,6 @@ TEST(Startup, ChoosingNewArchiveAtAnExistingArchiveKeepsItsFilesUntouched)
     // The saved group 1 names no group here: the one group there is becomes current.
     EXPECT_EQ(rig.state.currentGroup(), 3);
     EXPECT_EQ(rig.state.dataFolder, other.path() + "/");
-    (void)archiveBytes;
 }
 
 TEST(Startup, ClosingTheSelectionDialogEndsStartUpWithoutWritingAnything)
