@@ -28,9 +28,9 @@ QStringList paragraphsOf(const QString& text)
     return text.split(breaks);
 }
 
-bool containsWord(const QString& spec, const char* word)
+bool containsWord(const QString& fontText, const char* word)
 {
-    return spec.contains(QLatin1String(word), Qt::CaseInsensitive);
+    return fontText.contains(QLatin1String(word), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -199,11 +199,11 @@ double PDFManager::RightMargin()
 
 // ---------------------------------------------------------------- fonts and text
 
-int PDFManager::SetFont(const QString& spec, const QString& characters, const QColor& colour)
+int PDFManager::SetFont(const QString& fontText, const QString& characters, const QColor& colour)
 {
-    const QString name = spec.section(QLatin1Char(','), 0, 0).trimmed();
-    const bool bold = containsWord(spec, "bold") || containsWord(spec, "pogrubienie");
-    const bool italic = containsWord(spec, "italic") || containsWord(spec, "pochylenie");
+    const QString name = fontText.section(QLatin1Char(','), 0, 0).trimmed();
+    const bool bold = containsWord(fontText, "bold") || containsWord(fontText, "pogrubienie");
+    const bool italic = containsWord(fontText, "italic") || containsWord(fontText, "pochylenie");
     const int id = FontIdFor(name, characters, bold, italic);
     fontName = name;
     fontBold = bold;

@@ -77,7 +77,8 @@ public:
     double PrintableWidth() { return m_pageWidth - LeftMargin() - RightMargin(); }
 
     // Fonts and text.
-    int SetFont(const QString& spec, const QString& characters, const QColor& colour = Qt::black);
+    // fontText: a font name, then optionally ", bold" / ", italic" (or pogrubienie / pochylenie).
+    int SetFont(const QString& fontText, const QString& characters, const QColor& colour = Qt::black);
     int FontIdFor(const QString& name, const QString& characters, bool bold, bool italic);
     double LineHeight(int fontId, double size);
     double TextWidth(int fontId, const QString& text, double size);

@@ -271,11 +271,11 @@ TEST(PDFManager, ShrinkToFitStopsAtFivePoints)
     }
 }
 
-TEST(PDFManager, FontSpecsAndCache)
+TEST(PDFManager, FontDescriptionsAndCache)
 {
     PDFManager pdf;
     pdf.BeginDocument(false);
-    struct Case { const char* spec; const char* styled; } cases[] = {
+    struct Case { const char* fontText; const char* styled; } cases[] = {
         {"Tahoma", "Tahoma"},
         {" Tahoma , bold", "Tahoma [Bold]"},
         {"Tahoma, pochylenie", "Tahoma [Italic]"},
@@ -283,9 +283,9 @@ TEST(PDFManager, FontSpecsAndCache)
         {"Wingdings", "Wingdings {0}"},
     };
     for (const auto& c : cases) {
-        const int id = pdf.SetFont(QString::fromUtf8(c.spec), QStringLiteral("abc"), Qt::blue);
-        EXPECT_EQ(pdf.registeredFonts().at(id), QString::fromUtf8(c.styled)) << c.spec;
-        EXPECT_EQ(pdf.SetFont(QString::fromUtf8(c.spec), QStringLiteral("xyz")), id) << "cached: " << c.spec;
+        const int id = pdf.SetFont(QString::fromUtf8(c.fontText), QStringLiteral("abc"), Qt::blue);
+        EXPECT_EQ(pdf.registeredFonts().at(id), QString::fromUtf8(c.styled)) << c.fontText;
+        EXPECT_EQ(pdf.SetFont(QString::fromUtf8(c.fontText), QStringLiteral("xyz")), id) << "cached: " << c.fontText;
         EXPECT_EQ(pdf.fontSize, 10.0);
     }
     EXPECT_EQ(pdf.registeredFonts().size(), 5);
