@@ -12,42 +12,31 @@
 
 namespace {
 
+const QString kSaveFailed = QStringLiteral("Wystąpił błąd podczas zapisu do bazy danych z pliku: ");
+
+// Files saved per commit in a batch: a commit waits for the disk, a savepoint does not.
+constexpr int kFilesPerCommit = 100;
+
 void tell(XmlFileOutcome& outcome, const QString& text)
 {
     outcome.messages << text;
     UserDialogs::current().showMessage(text);
 }
 
-// One statement, but the full-text triggers write too: all of it or nothing.
-int saveInTransaction(DA_Baza& store, DA_Item& record, bool matchOwnNumber)
+QString destinationOf(const QString& path)
 {
-    TBazaDM& dm = store.dm();
-    if (!dm.beginTransaction())
-        return 0;
-    const int saved = store.Save(record, matchOwnNumber);
-    if (saved < 1 || !dm.commit()) {
-        dm.rollback();
-        return 0;
-    }
-    return saved;
-}
-
-} // namespace
-
-XmlFileOutcome ImportXmlFile(DA_Baza& store, const QString& path)
-{
-    XmlFileOutcome outcome;
-    outcome.path = path;
-    if (store.currentType() != kGroupTypeCustoms) {
-        outcome.status = XmlFileOutcome::WrongGroup;
-        return outcome;
-    }
-
     const QFileInfo source(path);
     const QDir loaded(source.absoluteDir().filePath(QStringLiteral("LOADED_FILES")));
     QDir().mkpath(loaded.path());
-    const QString destination = loaded.filePath(source.fileName());
+    return loaded.filePath(source.fileName());
+}
 
+// Reads the file and saves its record inside the caller's transaction; the file is
+// not moved yet. Imported means saved but not committed.
+XmlFileOutcome readAndSave(DA_Baza& store, const QString& path)
+{
+    XmlFileOutcome outcome;
+    outcome.path = path;
     DA_Item record;
     const CustomsReadResult read = ReadCustomsXml(store, record, path);
     outcome.kind = read.kind;
@@ -63,19 +52,58 @@ XmlFileOutcome ImportXmlFile(DA_Baza& store, const QString& path)
         tell(outcome, QStringLiteral("Błąd podczas wczytywania danych z pliku: ") + path);
         return outcome;
     }
-
-    const int saved = saveInTransaction(store, record, read.matchOwnNumber);
+    const int saved = store.Save(record, read.matchOwnNumber);
     if (saved < 1) {
         outcome.status = XmlFileOutcome::SaveFailed;
-        tell(outcome, QStringLiteral("Wystąpił błąd podczas zapisu do bazy danych z pliku: ") + path);
+        tell(outcome, kSaveFailed + path);
         return outcome;
     }
     outcome.status = XmlFileOutcome::Imported;
     outcome.inserted = saved == 1;
     outcome.documentId = record.id();
-    // Never over an older file of the same name: then this one just stays where it is.
-    if (QFile::rename(path, destination))
+    return outcome;
+}
+
+// After the commit: into LOADED_FILES, never over a file already there (then the
+// file just stays where it is).
+void moveAside(XmlFileOutcome& outcome, const QString& destination)
+{
+    if (QFile::rename(outcome.path, destination))
         outcome.movedTo = destination;
+}
+
+void commitFailed(XmlFileOutcome& outcome)
+{
+    outcome.status = XmlFileOutcome::SaveFailed;
+    outcome.documentId.clear();
+    tell(outcome, kSaveFailed + outcome.path);
+}
+
+} // namespace
+
+XmlFileOutcome ImportXmlFile(DA_Baza& store, const QString& path)
+{
+    if (store.currentType() != kGroupTypeCustoms) {
+        XmlFileOutcome outcome;
+        outcome.path = path;
+        outcome.status = XmlFileOutcome::WrongGroup;
+        return outcome;
+    }
+    const QString destination = destinationOf(path);
+    TBazaDM& dm = store.dm();
+    const bool began = dm.beginTransaction();
+    XmlFileOutcome outcome = readAndSave(store, path);
+    if (!outcome.imported()) {
+        dm.rollback();
+        return outcome;
+    }
+    // The save and its full-text triggers land together or not at all.
+    if (!began || !dm.commit()) {
+        dm.rollback();
+        commitFailed(outcome);
+        return outcome;
+    }
+    moveAside(outcome, destination);
     return outcome;
 }
 
@@ -86,16 +114,68 @@ CustomsImportResult importCustomsXmlFiles(DA_Baza& store, const QStringList& fil
         result.wrongGroup = true;
         return result;
     }
+    TBazaDM& dm = store.dm();
+    // Files saved since the last commit: their outcome index and destination. Each file
+    // gets a savepoint of its own, so a failed save undoes only that file; the files
+    // move only once their rows are committed.
+    QList<QPair<qsizetype, QString>> pending;
+    bool open = false;
+    bool intact = true;
+    const auto flush = [&] {
+        if (!open)
+            return;
+        open = false;
+        const bool committed = intact && dm.commit();
+        if (!committed)
+            dm.rollback();
+        for (const auto& [index, destination] : std::as_const(pending)) {
+            XmlFileOutcome& outcome = result.files[index];
+            if (committed) {
+                moveAside(outcome, destination);
+                ++result.importedCount;
+                result.lastImportedId = outcome.documentId;
+            } else {
+                commitFailed(outcome);
+            }
+        }
+        pending.clear();
+    };
+
     for (const QString& path : files) {
-        result.files << ImportXmlFile(store, path);
+        if (!open) {
+            open = intact = dm.beginTransaction();
+            if (!open) {
+                // Without a transaction each file commits on its own.
+                result.files << ImportXmlFile(store, path);
+                const XmlFileOutcome& outcome = result.files.last();
+                if (outcome.imported()) {
+                    ++result.importedCount;
+                    result.lastImportedId = outcome.documentId;
+                } else if (outcome.status == XmlFileOutcome::Stopped) {
+                    result.stopped = true;
+                    break;
+                }
+                continue;
+            }
+        }
+        const QString destination = destinationOf(path);
+        intact = intact && dm.Execute(QStringLiteral("savepoint xmlfile"), false);
+        result.files << readAndSave(store, path);
         const XmlFileOutcome& outcome = result.files.last();
         if (outcome.imported()) {
-            ++result.importedCount;
-            result.lastImportedId = outcome.documentId;
-        } else if (outcome.status == XmlFileOutcome::Stopped) {
+            intact = intact && dm.Execute(QStringLiteral("release xmlfile"), false);
+            pending.append({result.files.size() - 1, destination});
+        } else {
+            intact = intact && dm.Execute(QStringLiteral("rollback to xmlfile"), false) &&
+                     dm.Execute(QStringLiteral("release xmlfile"), false);
+        }
+        if (outcome.status == XmlFileOutcome::Stopped) {
             result.stopped = true;
             break;
         }
+        if (!intact || pending.size() >= kFilesPerCommit)
+            flush();
     }
+    flush();
     return result;
 }

@@ -3,6 +3,7 @@
 #include "import/CustomsXmlReader.h"
 
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <gtest/gtest.h>
 
 using importtest::attachmentsOf;
@@ -487,4 +488,64 @@ TEST(CustomsXmlReader, ReadsWithoutWriting)
     P_DocFiles again;
     again.AttachmentsFromText(record.Attachments.AttachmentsToText());
     EXPECT_EQ(again.size(), 2);
+}
+
+// In a batch a refused save undoes only its own file; the files around it are saved
+// and moved.
+TEST(CustomsXmlImport, RefusedSaveInBatchUndoesOnlyThatFile)
+{
+    ImportFixture f;
+    QSqlQuery q = f.archive.dm.newQuery();
+    ASSERT_TRUE(q.exec("create trigger refuse before insert on ZV_ITEMS when new.NumerWlasny='ZW/2015/0611' "
+                       "begin select raise(abort, 'odmowa'); end"));
+    const QStringList paths = {f.stage("sad_t2l.xml"), f.stage("clne_przyjecie.xml"), f.stage("ds_deklaracja.xml")};
+    const CustomsImportResult result = importCustomsXmlFiles(*f.archive.store, paths);
+    ASSERT_EQ(result.files.size(), 3);
+    EXPECT_TRUE(result.files[0].imported());
+    EXPECT_EQ(result.files[1].status, XmlFileOutcome::SaveFailed);
+    EXPECT_TRUE(result.files[2].imported());
+    EXPECT_EQ(result.importedCount, 2);
+    EXPECT_EQ(result.lastImportedId, result.files[2].documentId);
+    EXPECT_EQ(f.dialogs.messages, QStringList{"Wystąpił błąd podczas zapisu do bazy danych z pliku: " + paths[1]});
+    EXPECT_EQ(f.count(), 2);
+    EXPECT_EQ(f.byOwnNumber("DS/2015/0033").receiver, "Agromet Kielce S.A.");
+    EXPECT_TRUE(QFileInfo::exists(f.loaded("sad_t2l.xml")));
+    EXPECT_TRUE(QFileInfo::exists(paths[1]));
+    EXPECT_TRUE(QFileInfo::exists(f.loaded("ds_deklaracja.xml")));
+}
+
+// When the rows cannot be committed (another connection keeps reading the archive),
+// no file is moved and each is reported: nothing sits in LOADED_FILES without its row.
+// Waits for the archive's busy timeout.
+TEST(CustomsXmlImport, UncommittedFilesStayInPlace)
+{
+    ImportFixture f;
+    const QStringList paths = {f.stage("sad_t2l.xml"), f.stage("clne_przyjecie.xml")};
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        reader.setDatabaseName(f.archive.path);
+        ASSERT_TRUE(reader.open());
+        QSqlQuery hold(reader);
+        ASSERT_TRUE(hold.exec("begin"));
+        ASSERT_TRUE(hold.exec("select count(*) from ZV_ITEMS"));
+        ASSERT_TRUE(hold.next());
+
+        const CustomsImportResult result = importCustomsXmlFiles(*f.archive.store, paths);
+        EXPECT_EQ(result.importedCount, 0);
+        EXPECT_TRUE(result.lastImportedId.isEmpty());
+        ASSERT_EQ(result.files.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(result.files[i].status, XmlFileOutcome::SaveFailed);
+            EXPECT_TRUE(QFileInfo::exists(paths[i]));
+        }
+        EXPECT_EQ(f.dialogs.messages.size(), 2);
+        hold.exec("rollback");
+        hold.finish();
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase("reader");
+    EXPECT_EQ(f.count(), 0);
+    // The connection is usable again afterwards.
+    EXPECT_EQ(importCustomsXmlFiles(*f.archive.store, paths).importedCount, 2);
+    EXPECT_EQ(f.count(), 2);
 }
