@@ -196,7 +196,18 @@ void TBazaDM::checkSchema()
             !Execute(QStringLiteral("ALTER table  DK_ITEMS add Wartosc varchar(200)"), false))
             return;
     }();
+    checkLookupIndexes();
     checkSearchIndex();
+}
+
+// Saves look documents up by identifier and the customs import by its numbers; without
+// these every lookup would read the whole table.
+void TBazaDM::checkLookupIndexes()
+{
+    Execute(QStringLiteral("create index if not exists DK_ITEMS_ID on DK_ITEMS (ID)"), false);
+    Execute(QStringLiteral("create index if not exists ZV_ITEMS_ID on ZV_ITEMS (ID)"), false);
+    Execute(QStringLiteral("create index if not exists ZV_ITEMS_NumerWlasny on ZV_ITEMS (NumerWlasny)"), false);
+    Execute(QStringLiteral("create index if not exists ZV_ITEMS_NumerDokumentu on ZV_ITEMS (NumerDokumentu)"), false);
 }
 
 // A trigram full-text index per document table, kept in step by triggers, answers

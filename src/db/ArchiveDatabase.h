@@ -62,6 +62,7 @@ public:
 
 private:
     void checkSchema();
+    void checkLookupIndexes();
     void checkSearchIndex();
     bool probe(const QString& statement);
 
