@@ -95,10 +95,10 @@ void run(int documents, int files, bool withIndexes)
     timer.start();
     fillArchive(store, documents);
     const qint64 fillMs = timer.elapsed();
-    if (withIndexes) {
-        dm.Execute(QStringLiteral("create index if not exists ZV_ITEMS_NumerWlasny on ZV_ITEMS (NumerWlasny)"), false);
-        dm.Execute(QStringLiteral("create index if not exists ZV_ITEMS_NumerDokumentu on ZV_ITEMS (NumerDokumentu)"), false);
-    }
+    // The archive's own indexes on ID, NumerWlasny and NumerDokumentu; dropped to show what they save.
+    if (!withIndexes)
+        for (const char* index : {"ZV_ITEMS_ID", "ZV_ITEMS_NumerWlasny", "ZV_ITEMS_NumerDokumentu"})
+            dm.Execute(QStringLiteral("drop index if exists %1").arg(QLatin1String(index)), false);
 
     const QString inbox = QDir(dir.path()).filePath(QStringLiteral("przychodzace"));
     QDir().mkpath(inbox);
@@ -114,9 +114,25 @@ void run(int documents, int files, bool withIndexes)
     timer.restart();
     const CustomsImportResult result = importCustomsXmlFiles(store, paths);
     const qint64 importMs = timer.elapsed();
+    // The same kind of files one by one, each committed on its own (as a single drop would).
+    QStringList single;
+    for (int k = 0; k < 100; ++k) {
+        const QString file = QDir(inbox).filePath(QStringLiteral("pojedynczy_%1.xml").arg(k, 5, 10, QChar('0')));
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(messageFor(files + k, documents));
+        single << file;
+    }
+    timer.restart();
+    for (const QString& file : std::as_const(single))
+        ImportXmlFile(store, file);
+    const qint64 singleMs = timer.elapsed();
+
     std::printf("%-16s archive %d documents (filled in %lld ms); %d files: %d imported in %lld ms (%.2f ms a file)\n",
-                withIndexes ? "with indexes" : "without indexes", documents, static_cast<long long>(fillMs), files,
+                withIndexes ? "with indexes" : "indexes dropped", documents, static_cast<long long>(fillMs), files,
                 result.importedCount, static_cast<long long>(importMs), double(importMs) / qMax(1, files));
+    std::printf("%-16s 100 files through ImportXmlFile one by one: %lld ms (%.2f ms a file)\n",
+                withIndexes ? "with indexes" : "indexes dropped", static_cast<long long>(singleMs), singleMs / 100.0);
 }
 
 } // namespace
@@ -126,7 +142,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int documents = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int files = argc > 2 ? std::atoi(argv[2]) : 1000;
-    run(documents, files, false);
     run(documents, files, true);
+    run(documents, files, false);
     return 0;
 }
