@@ -9,6 +9,10 @@ class P_Object
 {
 public:
     P_Object() : m_id(NewGuidName()) {}
+    // For objects about to be read from storage: the identifier comes with the row
+    // (setId), so no GUID is drawn for nothing.
+    struct NoNewId {};
+    explicit P_Object(NoNewId) {}
     virtual ~P_Object() = default;
     P_Object(const P_Object&) = default;
     P_Object& operator=(const P_Object&) = default;

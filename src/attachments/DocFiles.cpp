@@ -183,12 +183,15 @@ QString P_DocFiles::AttachmentsToText() const
 void P_DocFiles::AttachmentsFromText(const QString& text)
 {
     clear();
+    if (text.isEmpty())
+        return;
     const QStringList lines = splitLines(text);
     // Lines past the end of a truncated text read as empty.
     auto line = [&lines](qsizetype i) { return i < lines.size() ? lines.at(i) : QString(); };
     auto rest = [&line](qsizetype i) { return line(i).mid(1); };
 
-    P_DocFile working;
+    // The attachments' own identifiers are never used: do not draw GUIDs for them.
+    P_DocFile working{P_Object::NoNewId{}};
     bool headerSeen = false;
     qsizetype i = 0;
     while (i < lines.size()) {

@@ -19,6 +19,9 @@ struct P_FileItem
 class P_DocFile : public P_Object
 {
 public:
+    P_DocFile() = default;
+    explicit P_DocFile(NoNewId tag) : P_Object(tag) {}
+
     QList<P_FileItem> Files;
     bool Held = false;      // set only by the main window's detached-attachment slot; never stored
     QString Code;

@@ -116,6 +116,18 @@ bool TBazaDM::Execute(const QString& statement, bool open, const QVariantList& v
     return q.exec();
 }
 
+std::unique_ptr<RowCursor> TBazaDM::select(const QString& statement, const QVariantList& values)
+{
+    if (!isConnected())
+        return nullptr;
+    if (auto cursor = m_dialect->select(m_db, statement, values))
+        return cursor;
+    QSqlQuery q(m_db);
+    if (!Execute(statement, true, values, &q))
+        return nullptr;
+    return std::make_unique<QueryCursor>(std::move(q));
+}
+
 bool TBazaDM::beginTransaction() { return isConnected() && m_db.transaction(); }
 bool TBazaDM::commit() { return isConnected() && m_db.commit(); }
 void TBazaDM::rollback()
@@ -280,9 +292,14 @@ QVariant TBazaDM::DateTextToColumn(const QString& text)
 
 QString TBazaDM::DateColumnToText(const QVariant& value)
 {
-    if (value.isNull())
-        return {};
-    const QString text = value.toString();
+    return value.isNull() ? QString() : DateColumnToText(value.toString());
+}
+
+QString TBazaDM::DateColumnToText(const QString& text)
+{
+    // Stored dates are already "yyyy-MM-dd": take them as they are.
+    if (text.size() == 10 && text.at(4) == QChar('-') && text.at(7) == QChar('-'))
+        return text;
     const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/RowCursor.h"
 #include "db/SqlDialect.h"
 
 #include <QSqlDatabase>
@@ -29,6 +30,8 @@ public:
 
     // Runs a statement with bound values on query (or the default query). Never throws.
     bool Execute(const QString& statement, bool open, const QVariantList& values = {}, QSqlQuery* query = nullptr);
+    // Runs a select and returns a cursor over its rows; nullptr when it failed.
+    std::unique_ptr<RowCursor> select(const QString& statement, const QVariantList& values = {});
     QSqlQuery& defaultQuery() { return *m_query; }
     QSqlQuery newQuery() const;
     QSqlDatabase& database() { return m_db; }
@@ -54,6 +57,7 @@ public:
     static QVariant DateTextToColumn(const QString& text);
     // Column value -> "yyyy-MM-dd" text, empty for NULL.
     static QString DateColumnToText(const QVariant& value);
+    static QString DateColumnToText(const QString& stored);
 
     // Tells whether the file at path starts like an SQLite database, an empty file or
     // a Jet (Access) database.

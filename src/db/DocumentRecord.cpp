@@ -1,13 +1,6 @@
 #include "db/DocumentRecord.h"
-#include "db/RowReader.h"
 
 #include <QDate>
-#include <QSqlRecord>
-
-void DA_Item::loadFromRow(const QSqlRecord& row, int groupType)
-{
-    RowReader(row, groupType).read(row, *this);
-}
 
 bool DA_Item::Overdue(const QString& today) const
 {

@@ -5,13 +5,15 @@
 #include <QString>
 #include <QStringList>
 
-class QSqlRecord;
 
 // One document, of either group type: the record holds both field sets and reads
 // and writes the set of its table.
 class DA_Item : public P_Object
 {
 public:
+    DA_Item() = default;
+    explicit DA_Item(NoNewId tag) : P_Object(tag) {}
+
     int groupCode = 0;
     // Customs fields (ZV_ITEMS).
     QString ownNumber;        // NumerWlasny
@@ -46,9 +48,6 @@ public:
     QStringList linkedObjects;
     bool linkedPersonsChanged = false;
     bool linkedObjectsChanged = false;
-
-    // Reads the fields of groupType's table from a row.
-    void loadFromRow(const QSqlRecord& row, int groupType);
 
     // True for a customs document whose delivery term has passed without completion.
     bool Overdue(const QString& today) const;

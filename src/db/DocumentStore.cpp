@@ -148,12 +148,11 @@ int DA_Baza::Delete(const QString& id)
 
 int DA_Baza::findCustoms(DA_Item& item, const char* column, const QString& value)
 {
-    QSqlQuery q = m_dm.newQuery();
-    if (!m_dm.Execute(QStringLiteral("select * from ZV_ITEMS where %1=? order by IDDB").arg(QLatin1String(column)), true,
-                      {value}, &q) ||
-        !q.next())
+    const auto rows = m_dm.select(QStringLiteral("select * from ZV_ITEMS where %1=? order by IDDB").arg(QLatin1String(column)),
+                                  {value});
+    if (!rows || !rows->next())
         return 0;
-    RowReader(q.record(), 2).read(q, item);
+    RowReader(*rows, 2).read(*rows, item);
     addDistinct(items.operations, item.operation);
     addDistinct(items.procedures, item.procedure);
     return 1;
@@ -164,10 +163,10 @@ int DA_Baza::FindCustomsByOwnNumber(DA_Item& item) { return findCustoms(item, "N
 
 bool DA_Baza::LoadById(const QString& id, DA_Item& item)
 {
-    QSqlQuery q = m_dm.newQuery();
-    if (!m_dm.Execute(QStringLiteral("select * from %1 where ID=?").arg(table()), true, {id}, &q) || !q.next())
+    const auto rows = m_dm.select(QStringLiteral("select * from %1 where ID=?").arg(table()), {id});
+    if (!rows || !rows->next())
         return false;
-    RowReader(q.record(), currentType()).read(q, item);
+    RowReader(*rows, currentType()).read(*rows, item);
     return true;
 }
 
@@ -291,14 +290,18 @@ int DA_Baza::RunListQuery(bool refresh)
     if (refresh)
         dictionaries.clear();
 
+    // Reserve the group's size once: growing a list of large records moves every one.
+    if (const auto count = m_dm.select(QStringLiteral("select count(*) from %1 where  grupa = ?").arg(table()), {currentGroup()});
+        count && count->next())
+        items.records.reserve(count->integer(0));
     const BoundStatement s = buildListQuery();
-    QSqlQuery q = m_dm.newQuery();
-    if (m_dm.Execute(s.sql, true, s.values, &q)) {
-        const RowReader reader(q.record(), type);
-        while (q.next()) {
-            items.records.emplace_back();
-            reader.read(q, items.records.last());
+    if (const auto rows = m_dm.select(s.sql, s.values)) {
+        const RowReader reader(*rows, type);
+        while (rows->next()) {
+            items.records.emplace_back(P_Object::NoNewId{});
+            reader.read(*rows, items.records.last());
         }
+        items.records.squeeze(); // the list lives until the next query: give back the growth reserve
     }
     SortList();
     categories.rebuild(type, items.operations, items.procedures, m_state.binders);

@@ -2,12 +2,11 @@
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentRecord.h"
 
-#include <QSqlQuery>
-#include <QVariant>
+#include "db/RowCursor.h"
 
-RowReader::RowReader(const QSqlRecord& c, int groupType) : m_type(groupType)
+RowReader::RowReader(const RowCursor& c, int groupType) : m_type(groupType)
 {
-    auto at = [&](const char* name) { return c.indexOf(QLatin1String(name)); };
+    auto at = [&](const char* name) { return c.columnIndex(QLatin1String(name)); };
     m_id = at("ID");
     m_group = at("Grupa");
     m_files = at("Pliki");
@@ -35,20 +34,20 @@ RowReader::RowReader(const QSqlRecord& c, int groupType) : m_type(groupType)
     m_place = at("MiejsceWystawienia");
 }
 
-template <typename Row>
-void RowReader::readRow(const Row& row, DA_Item& item) const
+void RowReader::read(const RowCursor& row, DA_Item& item) const
 {
-    auto text = [&](int i) { return i < 0 ? QString() : row.value(i).toString(); };
+    auto text = [&](int i) { return i < 0 ? QString() : row.text(i); };
+    auto date = [&](int i) { return i < 0 || row.isNull(i) ? QString() : TBazaDM::DateColumnToText(row.text(i)); };
     item.setId(text(m_id));
-    item.groupCode = m_group < 0 ? 0 : row.value(m_group).toInt();
+    item.groupCode = m_group < 0 ? 0 : int(row.integer(m_group));
     if (m_type == 2) {
         item.ownNumber = text(m_own);
         item.documentNumber = text(m_docNo);
         item.procedure = text(m_proc);
         item.operation = text(m_oper);
-        item.declarationDate = m_dZgl < 0 ? QString() : TBazaDM::DateColumnToText(row.value(m_dZgl));
-        item.deliveryTerm = m_dDos < 0 ? QString() : TBazaDM::DateColumnToText(row.value(m_dDos));
-        item.completionDate = m_dZak < 0 ? QString() : TBazaDM::DateColumnToText(row.value(m_dZak));
+        item.declarationDate = date(m_dZgl);
+        item.deliveryTerm = date(m_dDos);
+        item.completionDate = date(m_dZak);
         item.invoiceNumber = text(m_invoice);
         item.sender = text(m_sender);
         item.receiver = text(m_receiver);
@@ -69,6 +68,3 @@ void RowReader::readRow(const Row& row, DA_Item& item) const
     }
     item.Attachments.AttachmentsFromText(text(m_files));
 }
-
-void RowReader::read(const QSqlQuery& row, DA_Item& item) const { readRow(row, item); }
-void RowReader::read(const QSqlRecord& row, DA_Item& item) const { readRow(row, item); }

@@ -1,22 +1,17 @@
 #pragma once
-#include <QSqlRecord>
 
 class DA_Item;
-class QSqlQuery;
+class RowCursor;
 
-// Reads documents from the rows of one statement: the column positions are looked
-// up once, then every row is read by position.
+// Reads documents from the rows of one select: the column positions are looked up
+// once, then every row is read by position.
 class RowReader
 {
 public:
-    RowReader(const QSqlRecord& columns, int groupType);
-    void read(const QSqlQuery& row, DA_Item& item) const;
-    void read(const QSqlRecord& row, DA_Item& item) const;
+    RowReader(const RowCursor& columns, int groupType);
+    void read(const RowCursor& row, DA_Item& item) const;
 
 private:
-    template <typename Row>
-    void readRow(const Row& row, DA_Item& item) const;
-
     int m_type;
     int m_id, m_group, m_files;
     // Customs.

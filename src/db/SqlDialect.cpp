@@ -108,12 +108,79 @@ bool unicodeLike(QStringView pattern, QStringView text)
     return matchFolded(pp, pp + p.size(), tt, tt + t.size());
 }
 
-bool SqliteDialect::prepareConnection(QSqlDatabase& db) const
+namespace {
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+// Reads rows straight from the statement: texts come as UTF-16, no QVariant per cell.
+class SqliteCursor final : public RowCursor
+{
+public:
+    explicit SqliteCursor(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~SqliteCursor() override { sqlite3_finalize(m_stmt); }
+    bool next() override { return sqlite3_step(m_stmt) == SQLITE_ROW; }
+    int columnIndex(const QString& name) const override
+    {
+        const int n = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < n; ++i)
+            if (name.compare(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    QString text(int column) const override
+    {
+        // Stored as UTF-8: one decode straight into the QString.
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
+    }
+    bool isNull(int column) const override { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    qint64 integer(int column) const override { return sqlite3_column_int64(m_stmt, column); }
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+} // namespace
+
+std::unique_ptr<RowCursor> SqliteDialect::select(QSqlDatabase& db, const QString& statement,
+                                                 const QVariantList& values) const
+{
+    sqlite3* h = sqliteHandle(db);
+    if (!h)
+        return nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare16_v2(h, statement.utf16(), int(statement.size() * 2), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        int rc;
+        if (v.isNull())
+            rc = sqlite3_bind_null(stmt, i + 1);
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        else {
+            const QString text = v.toString();
+            rc = sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+    }
+    return std::make_unique<SqliteCursor>(stmt);
+}
+
+bool SqliteDialect::prepareConnection(QSqlDatabase& db) const
+{
+    sqlite3* h = sqliteHandle(db);
     if (!h)
         return false;
     const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;

@@ -1,5 +1,10 @@
 #pragma once
+#include "db/RowCursor.h"
+
 #include <QString>
+#include <QVariantList>
+
+#include <memory>
 
 class QSqlDatabase;
 
@@ -19,6 +24,11 @@ public:
     virtual QString dateType() const = 0;
     // Prepares a new connection (functions, pragmas); false when it cannot serve.
     virtual bool prepareConnection(QSqlDatabase& db) const = 0;
+    // A fast cursor of the backend's own; nullptr lets the caller use QSqlQuery.
+    virtual std::unique_ptr<RowCursor> select(QSqlDatabase& db, const QString& statement, const QVariantList& values) const
+    {
+        return nullptr;
+    }
 };
 
 // SQLite: dates are stored as "yyyy-MM-dd" text, LIKE is replaced by a Unicode-aware
@@ -32,6 +42,7 @@ public:
     QString memoType() const override { return QStringLiteral("TEXT"); }
     QString dateType() const override { return QStringLiteral("TEXT"); }
     bool prepareConnection(QSqlDatabase& db) const override;
+    std::unique_ptr<RowCursor> select(QSqlDatabase& db, const QString& statement, const QVariantList& values) const override;
 };
 
 // Case-insensitive LIKE over Unicode (Polish letters fold like ASCII), with % and _.

@@ -1,0 +1,34 @@
+#pragma once
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <QString>
+
+// Forward reading of the rows of one select, by column position. The SQLite dialect
+// reads straight from the statement; the generic one goes through QSqlQuery.
+class RowCursor
+{
+public:
+    virtual ~RowCursor() = default;
+    virtual bool next() = 0;
+    // Position of a column of the result, -1 when it has none.
+    virtual int columnIndex(const QString& name) const = 0;
+    virtual QString text(int column) const = 0;
+    virtual bool isNull(int column) const = 0;
+    virtual qint64 integer(int column) const = 0;
+};
+
+// A cursor over an executed QSqlQuery (positioned before its first row).
+class QueryCursor final : public RowCursor
+{
+public:
+    explicit QueryCursor(QSqlQuery query) : m_query(std::move(query)) {}
+    bool next() override { return m_query.next(); }
+    int columnIndex(const QString& name) const override { return m_query.record().indexOf(name); }
+    QString text(int column) const override { return m_query.value(column).toString(); }
+    bool isNull(int column) const override { return m_query.isNull(column); }
+    qint64 integer(int column) const override { return m_query.value(column).toLongLong(); }
+
+private:
+    QSqlQuery m_query;
+};
