@@ -1,12 +1,7 @@
 // Import verbs: customs message files into an archive.
-#include "app/Folders.h"
-#include "app/ProgramState.h"
+#include "cli/CliArchive.h"
 #include "cli/CliVerbs.h"
-#include "db/ArchiveDatabase.h"
-#include "db/DocumentStore.h"
 #include "import/CustomsXmlImport.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -26,20 +21,12 @@ int importXml(CliInvocation& inv)
     for (const QString& a : std::as_const(args))
         if (a.startsWith(QLatin1String("--")))
             return cli::fail(inv, QStringLiteral("import-xml: unknown option %1").arg(a));
-    if (inv.archive.isEmpty())
-        return cli::fail(inv, QStringLiteral("import-xml needs --archive FILE"));
     if (args.isEmpty())
         return cli::fail(inv, QStringLiteral("import-xml needs at least one XML file"));
-    if (!QFileInfo(inv.archive).isFile())
-        return cli::fail(inv, QStringLiteral("%1: no such archive").arg(inv.archive));
-
-    TBazaDM dm;
-    if (!dm.Connect(inv.archive))
-        return cli::fail(inv, QStringLiteral("%1: cannot open the archive: %2").arg(inv.archive, dm.lastError()));
-    ProgramState& state = ProgramState::instance();
-    Folders::adoptArchive(state, inv.archive);
-    DA_Baza store(dm, state);
-    store.groups.read(state.groupFile);
+    CliArchive archive;
+    if (!archive.open(inv))
+        return 1;
+    DA_Baza& store = *archive.store;
 
     int group = 0;
     if (groupText.isEmpty()) {
@@ -59,7 +46,7 @@ int importXml(CliInvocation& inv)
         if (!g->isCustoms())
             return cli::fail(inv, QStringLiteral("group %1 is not a customs group").arg(groupText));
     }
-    state.setCurrentGroup(group);
+    store.state().setCurrentGroup(group);
 
     const CustomsImportResult result = importCustomsXmlFiles(store, args);
     for (const XmlFileOutcome& f : result.files)
