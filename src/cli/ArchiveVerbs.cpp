@@ -3,6 +3,7 @@
 #include "app/ProgramState.h"
 #include "cli/CliArchive.h"
 #include "cli/CliVerbs.h"
+#include "cli/ListOptions.h"
 #include "db/Columns.h"
 #include "db/CsvExport.h"
 #include "db/DocumentFields.h"
@@ -204,35 +205,6 @@ int deleteVerb(CliInvocation& inv)
     return 0;
 }
 
-// Parses "--columns CODE,CODE"; empty result and a message on a bad code.
-QList<DA_Column> listColumns(CliInvocation& inv, const QString& spec, int groupType, bool* ok)
-{
-    *ok = true;
-    QList<DA_Column> columns;
-    if (spec.isEmpty()) {
-        for (const DA_Column& c : Columns::defaultSet(groupType))
-            if (c.code != -1)
-                columns << c;
-        return columns;
-    }
-    const QList<DA_Column> defaults = Columns::defaultSet(groupType);
-    for (const QString& part : spec.split(QChar(','))) {
-        bool number = false;
-        const int code = part.trimmed().toInt(&number);
-        if (!number || !Columns::belongsTo(code, groupType)) {
-            cli::fail(inv, QStringLiteral("no such column for this group: %1").arg(part));
-            *ok = false;
-            return {};
-        }
-        DA_Column column{code, Columns::defaultWidth(code), Columns::caption(code), 1};
-        for (const DA_Column& d : defaults)
-            if (d.code == code)
-                column.align = d.align;
-        columns << column;
-    }
-    return columns;
-}
-
 QString tsvCell(QString text)
 {
     for (QChar& c : text)
@@ -248,44 +220,16 @@ int listVerb(CliInvocation& inv)
     if (!archive.open(inv) || !archive.selectGroup(inv, cli::takeOption(args, QStringLiteral("--group"))))
         return 1;
     DA_Baza& store = *archive.store;
-    DA_Filtr& filter = store.items.filter;
-    const QString kind = cli::takeOption(args, QStringLiteral("--kind"), QStringLiteral("1"));
-    bool kindOk = false;
-    filter.kind = kind.toInt(&kindOk);
-    if (!kindOk || !QList<int>({1, 3, 4, 5, 1000}).contains(filter.kind))
-        return cli::fail(inv, QStringLiteral("no such filter kind: %1 (1, 3, 4, 5 or 1000)").arg(kind));
-    filter.value = cli::takeOption(args, QStringLiteral("--value"));
-    filter.binder = cli::takeOption(args, QStringLiteral("--binder"));
-    filter.searchText = cli::takeOption(args, QStringLiteral("--search"));
-    const QString sort = cli::takeOption(args, QStringLiteral("--sort"));
-    const bool descending = cli::takeFlag(args, QStringLiteral("--desc"));
+    ListOptions options;
+    if (!options.take(inv, args, store, archive.groupType))
+        return 1;
     const QString format = cli::takeOption(args, QStringLiteral("--format"), QStringLiteral("tsv"));
-    bool columnsOk = false;
-    const QList<DA_Column> columns =
-        listColumns(inv, cli::takeOption(args, QStringLiteral("--columns")), archive.groupType, &columnsOk);
-    if (!columnsOk || !noExtraArguments(inv, args))
+    if (!noExtraArguments(inv, args))
         return 1;
     if (!QStringList({"tsv", "json", "csv"}).contains(format))
         return cli::fail(inv, QStringLiteral("no such format: %1 (tsv, json or csv)").arg(format));
-    int sortCode = 0;
-    if (!sort.isEmpty()) {
-        bool number = false;
-        sortCode = sort.toInt(&number);
-        if (!number || sortCode <= 0 || !Columns::belongsTo(sortCode, archive.groupType))
-            return cli::fail(inv, QStringLiteral("no such sort column for this group: %1").arg(sort));
-    }
-
-    store.RunListQuery();
-    QList<const DA_Item*> documents;
-    if (sortCode > 0) {
-        store.setSort(archive.groupType, sortCode, !descending);
-        store.SortList();
-        for (int r = 0; r < store.items.size(); ++r)
-            documents << &store.items.displayed(r);
-    } else {
-        for (const DA_Item& d : store.items.records)
-            documents << &d;
-    }
+    const QList<DA_Column>& columns = options.columns;
+    const QList<const DA_Item*> documents = options.run(store, archive.groupType);
 
     if (format == QLatin1String("csv")) {
         const QByteArray bytes = CsvExport::build(documents, columns);
