@@ -1,0 +1,307 @@
+#include "app/DocumentCommands.h"
+#include "app/ProgramState.h"
+#include "app/UserDialogs.h"
+#include "db/Columns.h"
+#include "db/DocumentStore.h"
+#include "lang/LangAdmin.h"
+
+namespace {
+
+const QString kKom = QStringLiteral("KOM");
+
+void reportSaveFailure(const QString& detail)
+{
+    QString text = GetText(kKom, QStringLiteral("Nie udało się zapisać dokumentu w bazie danych."));
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n\n") + detail;
+    UserDialogs::current().showMessage(text);
+}
+
+} // namespace
+
+DocumentCommands::DocumentCommands(DA_Baza& baza, ProgramState& state) : m_baza(baza), m_state(state) {}
+
+bool DocumentCommands::customsGroup() const { return m_baza.currentType() == kGroupTypeCustoms; }
+
+QString DocumentCommands::MenuCaption(const QString& text)
+{
+    QString caption = text;
+    return caption.replace(QChar('&'), QStringLiteral("&&"));
+}
+
+DA_Item* DocumentCommands::listed(const QString& id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    for (DA_Item& item : m_baza.items.records)
+        if (item.id() == id)
+            return &item;
+    return nullptr;
+}
+
+QString DocumentCommands::groupName(int code) const
+{
+    const DA_Grupa* group = m_baza.groups.byCode(code);
+    return group ? GroupList::displayName(*group) : QString();
+}
+
+bool DocumentCommands::ask(const QString& text) const
+{
+    return UserDialogs::current().ask(text, GetText(kKom, QStringLiteral("Pytanie?"))) == UserDialogs::Yes;
+}
+
+bool DocumentCommands::WriteBinders()
+{
+    return m_state.binders.write(m_state.binderFile, m_state.currentGroup(), groupName(m_state.currentGroup())) == 1;
+}
+
+// The binder manager can be opened from inside the general editor, so the dictionary
+// may have changed whether or not the document itself was saved.
+void DocumentCommands::afterGeneralEditor(CommandResult& result)
+{
+    if (customsGroup() || !m_state.binders.changed())
+        return;
+    result.rebuildTree = true;
+    WriteBinders();
+}
+
+// ---------------------------------------------------------------- add, edit, copy
+
+DA_Item DocumentCommands::NewDocument() const
+{
+    DA_Item item;
+    const DA_Filtr& choice = m_baza.items.filter;
+    if (!customsGroup() && choice.kind == 1000) {
+        item.binder = choice.binder;
+        if (!choice.value.isEmpty() && choice.value != QLatin1String("*"))
+            item.folder = choice.value;
+    }
+    return item;
+}
+
+CommandResult DocumentCommands::Add(const DocumentEditor& editor)
+{
+    CommandResult result;
+    DA_Item item = NewDocument();
+    const bool saved = editor(item, customsGroup());
+    if (saved) {
+        item.setId(QString());
+        if (m_baza.Save(item) == 1) {
+            m_baza.items.records.append(item);
+            m_baza.SortList();
+            result.showList = true;
+            result.selectId = item.id();
+        } else {
+            reportSaveFailure(m_baza.lastError());
+        }
+    }
+    afterGeneralEditor(result);
+    return result;
+}
+
+CommandResult DocumentCommands::Edit(const QString& id, const DocumentEditor& editor)
+{
+    CommandResult result;
+    DA_Item* listedItem = listed(id);
+    if (!listedItem) {
+        UserDialogs::current().showMessage(GetText(kKom, QStringLiteral("Zaznacz dokument na liście!")));
+        return result;
+    }
+    // The editor works on a copy, so a failed write leaves the list as the database is.
+    DA_Item edited = *listedItem;
+    if (editor(edited, customsGroup())) {
+        if (m_baza.Save(edited) != 0) {
+            *listedItem = edited;
+            result.showList = true;
+            result.selectId = edited.id();
+        } else {
+            reportSaveFailure(m_baza.lastError());
+        }
+    }
+    afterGeneralEditor(result);
+    return result;
+}
+
+CommandResult DocumentCommands::CopyWithoutAttachments(const QString& id)
+{
+    CommandResult result;
+    const DA_Item* source = listed(id);
+    if (!source)
+        return result;
+    DA_Item copy = *source;
+    copy.setId(QString());
+    copy.name += QStringLiteral(" - kopia");
+    copy.Attachments.clear();
+    if (m_baza.Save(copy) != 1) {
+        reportSaveFailure(m_baza.lastError());
+        return result;
+    }
+    m_baza.items.records.append(copy);
+    m_baza.SortList();
+    result.showList = true;
+    result.selectId = copy.id();
+    return result;
+}
+
+// ---------------------------------------------------------------- delete and moves
+
+CommandResult DocumentCommands::Delete(const QStringList& ids)
+{
+    CommandResult result;
+    if (ids.isEmpty())
+        return result;
+    if (!ask(GetText(kKom, QStringLiteral("Czy usunąć wszystkie zaznaczone pozycje?"))))
+        return result;
+    for (const QString& id : ids) {
+        // The stored attachment list is the one whose files belong to the document.
+        DA_Item stored;
+        const bool loaded = m_baza.LoadById(id, stored);
+        if (m_baza.Delete(id) != 1)
+            continue;
+        P_DocFiles attachments;
+        if (loaded)
+            attachments = stored.Attachments;
+        else if (const DA_Item* item = listed(id))
+            attachments = item->Attachments;
+        for (P_DocFile& attachment : attachments)
+            attachment.DeleteFilesAndClear();
+        auto& records = m_baza.items.records;
+        for (qsizetype i = 0; i < records.size(); ++i)
+            if (records.at(i).id() == id) {
+                records.removeAt(i);
+                break;
+            }
+    }
+    m_baza.items.order.clear();
+    m_baza.SortList();
+    result.refreshList = true;
+    return result;
+}
+
+CommandResult DocumentCommands::MoveToGroup(const QStringList& ids, int groupCode)
+{
+    CommandResult result;
+    if (ids.isEmpty())
+        return result;
+    const QString question = QStringLiteral("Czy chcesz przenieść wszystkie zaznaczone dokumenty do grupy: ")
+                           + groupName(groupCode) + QChar('?');
+    if (!ask(GetText(kKom, question)))
+        return result;
+    for (const QString& id : ids)
+        m_baza.SetGroup(id, groupCode);
+    result.refreshList = true;
+    return result;
+}
+
+CommandResult DocumentCommands::MoveToBinder(const QStringList& ids, const QString& binder, const QString& folder)
+{
+    CommandResult result;
+    if (ids.isEmpty())
+        return result;
+    const QString target = folder.isEmpty() ? binder : binder + QStringLiteral(" -> ") + folder;
+    const QString question = QStringLiteral("Czy chcesz przenieść wszystkie zaznaczone dokumenty do:\r\n\r\n") + target
+                           + QChar('?');
+    if (!ask(GetText(kKom, question)))
+        return result;
+    for (const QString& id : ids)
+        m_baza.SetBinderAndFolder(id, binder, folder);
+    result.refreshList = true;
+    return result;
+}
+
+QString DocumentCommands::ClipboardText(const QString& id, int code) const
+{
+    const DA_Item* item = listed(id);
+    if (!item)
+        return QString();
+    const QString text = Columns::cellText(*item, code, true);
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// ---------------------------------------------------------------- binder dictionary
+
+CommandResult DocumentCommands::BuildBindersFromGroup()
+{
+    CommandResult result;
+    if (customsGroup())
+        return result;
+    const QString question = QStringLiteral("Czy chcesz usunąć obecny słownik segregatorów i teczek i utworzyć go na "
+                                            "podstawie wpisów w dokumentach z tej grupy?");
+    if (UserDialogs::current().ask(question, GetText(kKom, QStringLiteral("Pytanie"))) != UserDialogs::Yes)
+        return result;
+    m_state.binders.clear();
+    m_baza.BindersFromDocuments(m_state.binders);
+    result.rebuildTree = true;
+    return result;
+}
+
+CommandResult DocumentCommands::UpdateBindersFromList()
+{
+    CommandResult result;
+    if (customsGroup())
+        return result;
+    for (const DA_Item& item : std::as_const(m_baza.items.records))
+        m_state.binders.addBinderAndFolder(item.binder, item.folder);
+    if (m_state.binders.changed()) {
+        m_state.binders.sortByName();
+        result.rebuildTree = true;
+        WriteBinders();
+    }
+    return result;
+}
+
+QString DocumentCommands::BinderIdForTreeChoice() const
+{
+    const DA_Filtr& choice = m_baza.items.filter;
+    if (choice.kind != 1000)
+        return QString();
+    for (const Segregator& s : m_state.binders.items())
+        if (s.name == choice.binder)
+            return s.id();
+    return QString();
+}
+
+CommandResult DocumentCommands::AfterBinderManager()
+{
+    CommandResult result;
+    if (!m_state.binders.changed())
+        return result;
+    m_state.binders.sortByName();
+    result.rebuildTree = true;
+    WriteBinders();
+    return result;
+}
+
+// ---------------------------------------------------------------- pop-up menu
+
+QList<DocumentCommands::GroupEntry> DocumentCommands::GroupMoveEntries() const
+{
+    QList<GroupEntry> entries;
+    const int currentType = m_baza.currentType();
+    for (int code = 1; code <= 5; ++code) {
+        GroupEntry e;
+        e.code = code;
+        const DA_Grupa* group = m_baza.groups.byCode(code);
+        e.caption = MenuCaption(group ? GroupList::displayName(*group) : QString());
+        const bool sameKind = group && (group->type == kGroupTypeCustoms) == (currentType == kGroupTypeCustoms);
+        e.enabled = code != m_state.currentGroup() && sameKind;
+        entries << e;
+    }
+    return entries;
+}
+
+QList<DocumentCommands::BinderEntry> DocumentCommands::BinderMoveEntries() const
+{
+    QList<BinderEntry> entries;
+    for (const Segregator& s : m_state.binders.items()) {
+        BinderEntry b;
+        b.caption = MenuCaption(s.name);
+        b.binder = s.name;
+        if (!s.folders().contains(QString()))
+            b.folders << FolderEntry{QString(), 5, QString()};
+        for (const QString& f : s.folders())
+            b.folders << FolderEntry{MenuCaption(f), 10, f};
+        entries << b;
+    }
+    return entries;
+}

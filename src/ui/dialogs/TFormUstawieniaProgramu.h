@@ -1,0 +1,68 @@
+#pragma once
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class GroupList;
+struct Settings;
+
+// "Ustawienia programu": the settings in memory and the names and visibility of the
+// six groups. Shows the current values at each opening and takes them only on
+// "Zapisz"; the files are written when the program closes.
+class TFormUstawieniaProgramu : public QDialog
+{
+    Q_OBJECT
+public:
+    TFormUstawieniaProgramu(Settings& settings, GroupList& groups, QWidget* parent = nullptr);
+
+    // The page (1 to 3) to show at the next opening; another number keeps the last one.
+    void openOnPage(int page) { m_page = page; }
+
+    void FormActivate();
+    void Button1Click();
+    void browsePdfProgram();
+
+    QTabWidget* pages() const { return m_pages; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildGeneralPage();
+    QWidget* buildMailPage();
+    QWidget* buildGroupsPage();
+    QWidget* buildTemplatePage();
+
+    Settings& m_settings;
+    GroupList& m_groups;
+    int m_page = 1;
+
+    QTabWidget* m_pages = nullptr;
+    QCheckBox* m_checkUpdate = nullptr;
+    QCheckBox* m_maxStart = nullptr;
+    QLineEdit* m_pdfProgram = nullptr;
+    QComboBox* m_topMargin = nullptr;
+    QComboBox* m_margins = nullptr;
+    QLineEdit* m_header = nullptr;
+    QCheckBox* m_reportRange = nullptr;
+    QCheckBox* m_reportTotal = nullptr;
+
+    QLineEdit* m_smtpServer = nullptr;
+    QCheckBox* m_ssl = nullptr;
+    QLineEdit* m_port = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+    QCheckBox* m_savePassword = nullptr;
+    QLineEdit* m_fromName = nullptr;
+    QLineEdit* m_fromAddress = nullptr;
+    QLineEdit* m_copyTo = nullptr;
+
+    QLineEdit* m_groupNames[6] = {};
+    QCheckBox* m_groupVisible[6] = {};
+
+    QLineEdit* m_mailSubject = nullptr;
+    QPlainTextEdit* m_mailBody = nullptr;
+};

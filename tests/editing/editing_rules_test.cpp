@@ -1,0 +1,164 @@
+#include "app/BinderRules.h"
+#include "app/DateReading.h"
+#include "app/SettingsRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DateCase
+{
+    const char* text;
+    int expected;   // -1 wrong, 0 empty or words, otherwise the value
+};
+
+TEST(DateReading, TableOfTexts)
+{
+    const DateCase cases[] = {
+        {"", 0},
+        {"15-03-2024", 2024 * 440 + 3 * 32 + 15},
+        {"2024-03-15", 2024 * 440 + 3 * 32 + 15},
+        {"2024.03.15", 2024 * 440 + 3 * 32 + 15},
+        {"15/03/2024", 2024 * 440 + 3 * 32 + 15},
+        {"03/2024", 2024 * 440 + 3 * 32},
+        {"2024-03", 2024 * 440 + 3 * 32},
+        {"2024", 2024 * 440},
+        {"29-02-2024", 2024 * 440 + 2 * 32 + 29},
+        {"31-02-2024", -1},
+        {"29-02-2023", -1},
+        {"15-13-2024", -1},
+        {"2024-13", -1},
+        {"999", -1},
+        {"12345", -1},
+        {"15-03-999", -1},
+        {"2024-", -1},
+        {"12-15", -1},
+        {"ab-cd-ef", -1},
+        {"abc", 0},
+        {"wkrótce", 0},
+        {"1-2-3-4", 0},
+    };
+    for (const DateCase& c : cases)
+        EXPECT_EQ(ReadDateValue(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(DateReading, FullDateOnlyForValidThreePartTexts)
+{
+    QDate date(2000, 1, 1);
+    EXPECT_GT(ReadDateValue(QStringLiteral("05.11.2023"), &date), 0);
+    EXPECT_EQ(date, QDate(2023, 11, 5));
+    for (const char* text : {"2023-11", "2023", "31-02-2024", "", "tekst"}) {
+        date = QDate(2000, 1, 1);
+        ReadDateValue(QString::fromUtf8(text), &date);
+        EXPECT_FALSE(date.isValid()) << text;
+    }
+}
+
+BinderList bindersNamed(const QStringList& names)
+{
+    BinderList list;
+    for (const QString& n : names) {
+        Segregator s;
+        s.name = n;
+        list.items().append(s);
+    }
+    return list;
+}
+
+TEST(BinderRules, FreeNameCountsUpFromTwo)
+{
+    const QString base = QStringLiteral("Nowy segregator");
+    EXPECT_EQ(BinderRules::FreeName(bindersNamed({}), base), base);
+    EXPECT_EQ(BinderRules::FreeName(bindersNamed({base}), base), base + " (2)");
+    EXPECT_EQ(BinderRules::FreeName(bindersNamed({base, base + " (2)"}), base), base + " (3)");
+    // Names differing only in letter case do not collide.
+    EXPECT_EQ(BinderRules::FreeName(bindersNamed({"nowy segregator"}), base), base);
+}
+
+TEST(BinderRules, RenamingTakesOnlyFreeNonEmptyNames)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* nameAfter;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"Umowy", "Umowy", false},      // unchanged
+        {"Faktury", "Umowy", false},    // another binder's name: kept
+        {"Faktury2", "Faktury2", true}, // one more letter: free, taken
+        {"  Polisy  ", "Polisy", true}, // trimmed
+        {"", "Umowy", false},           // an emptied field keeps the name
+        {"faktury", "faktury", true},   // letter case counts
+    };
+    for (const Case& c : cases) {
+        BinderList list = bindersNamed({"Faktury", "Umowy"});
+        list.setChanged(false);
+        const bool changed = BinderRules::ApplyEdit(list, 1, QString::fromUtf8(c.typed), {}, {}, {});
+        EXPECT_EQ(list.items()[1].name, QString::fromUtf8(c.nameAfter)) << c.typed;
+        EXPECT_EQ(changed, c.changed) << c.typed;
+        EXPECT_EQ(list.changed(), c.changed) << c.typed;
+    }
+}
+
+TEST(BinderRules, FolderLinesTrimmedWithoutBlanksOrRepeats)
+{
+    BinderList list = bindersNamed({"A"});
+    list.setChanged(false);
+    EXPECT_TRUE(BinderRules::ApplyEdit(list, 0, "A", "Szafa 2", "stare",
+                                       "  Rachunki \r\n\n\tUmowy\nrachunki\n   \nŁódź\n"));
+    EXPECT_EQ(list.items()[0].folders(), (QStringList{"Rachunki", "Umowy", "Łódź"}));
+    EXPECT_EQ(list.items()[0].address, "Szafa 2");
+    EXPECT_EQ(list.items()[0].notes, "stare");
+    EXPECT_EQ(BinderRules::FoldersToText(list.items()[0].folders()), "Rachunki\nUmowy\nŁódź");
+    list.setChanged(false);
+    // The same content typed again changes nothing.
+    EXPECT_FALSE(BinderRules::ApplyEdit(list, 0, "A", "Szafa 2", "stare", "Umowy\nŁódź\nRachunki"));
+    EXPECT_FALSE(list.changed());
+}
+
+TEST(BinderRules, TypedFolderJoinsOnlyAListedBinder)
+{
+    BinderList list = bindersNamed({"B"});
+    list.items()[0].setFolders({"Faktury"});
+    list.setChanged(false);
+    EXPECT_FALSE(BinderRules::AddTypedFolder(list, "B", "Faktury"));
+    EXPECT_FALSE(BinderRules::AddTypedFolder(list, "B", ""));
+    EXPECT_FALSE(BinderRules::AddTypedFolder(list, "Nieznany", "Nowa"));
+    EXPECT_FALSE(BinderRules::AddTypedFolder(list, "b", "Nowa"));
+    EXPECT_FALSE(list.changed());
+    EXPECT_EQ(list.items().size(), 1);
+    EXPECT_TRUE(BinderRules::AddTypedFolder(list, "B", "Umowy"));
+    EXPECT_TRUE(list.changed());
+    EXPECT_EQ(list.items()[0].folders(), (QStringList{"Faktury", "Umowy"}));
+}
+
+TEST(SettingsRules, GroupEditsNeedOneVisibleGroup)
+{
+    GroupList groups;
+    groups.setDefaults();
+    QList<SettingsRules::GroupEdit> edits;
+    for (int code = 1; code <= 6; ++code)
+        edits << SettingsRules::GroupEdit{code, QStringLiteral("G%1").arg(code), false};
+    EXPECT_FALSE(SettingsRules::ApplyGroupEdits(groups, edits));
+    EXPECT_EQ(groups.byCode(1)->name, "Ogólne - grupa 1");
+    EXPECT_EQ(groups.byCode(1)->visible, 1);
+
+    edits[5].visible = true;
+    edits[0].name.clear();
+    EXPECT_TRUE(SettingsRules::ApplyGroupEdits(groups, edits));
+    EXPECT_EQ(groups.byCode(1)->name, "");
+    EXPECT_EQ(groups.byCode(1)->visible, 0);
+    EXPECT_EQ(groups.byCode(6)->name, "G6");
+    EXPECT_EQ(groups.visibleGroups().size(), 1);
+}
+
+TEST(SettingsRules, PortField)
+{
+    EXPECT_EQ(SettingsRules::PortFromText(""), 0);
+    EXPECT_EQ(SettingsRules::PortFromText("465"), 465);
+    EXPECT_EQ(SettingsRules::PortFromText(" 587 "), 587);
+    EXPECT_EQ(SettingsRules::PortFromText("x"), 0);
+}
+
+} // namespace
