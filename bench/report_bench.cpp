@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -43,14 +45,31 @@ DA_Item makeDocument(int i)
     return d;
 }
 
-double bestOf(int runs, const std::function<void()>& run)
+// Processor time of this process in ms: on a shared machine wall time also counts
+// the waits for a core.
+double cpuMs()
 {
-    double best = 1e18;
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct Timing
+{
+    double wall = 1e18;
+    double cpu = 1e18;
+};
+
+Timing bestOf(int runs, const std::function<void()>& run)
+{
+    Timing best;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+        best.wall = std::min(best.wall, t.nsecsElapsed() / 1e6);
+        best.cpu = std::min(best.cpu, cpuMs() - cpu);
     }
     return best;
 }
@@ -100,14 +119,15 @@ int main(int argc, char** argv)
         request.columns = Columns::defaultSet(1);
         const QString path = dir.filePath(name);
         int pages = 0;
-        const double ms = bestOf(runs, [&] {
+        const Timing ms = bestOf(runs, [&] {
             const reports::Result result = reports::WriteReport(request, path);
             if (!result.ok())
                 out << "failed: " << result.error << '\n';
             pages = result.pages;
         });
         out << name << ": " << count << " documents, " << pages << " pages, "
-            << QFileInfo(path).size() / 1024 << " KiB, best of " << runs << ": " << qRound(ms) << " ms\n";
+            << QFileInfo(path).size() / 1024 << " KiB, best of " << runs << ": " << qRound(ms.wall) << " ms wall, "
+            << qRound(ms.cpu) << " ms processor\n";
         out.flush();
     };
     report(reports::Kind::Details, reports::Orientation::Upright, details, QStringLiteral("details.pdf"));

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryFile>
 #include <QLocale>
 
@@ -262,6 +263,7 @@ private:
         const DA_Column* column;
         double x;
         double width;
+        QHash<QString, double> heights;   // text -> measured height in this cell
     };
 
     void listReport()
@@ -275,7 +277,7 @@ private:
         double cx = m_x;
         for (const DA_Column& c : m_request.columns)
             if (c.width > 1) {
-                m_cells.push_back(Cell{&c, cx, c.width * scale});
+                m_cells.push_back(Cell{&c, cx, c.width * scale, {}});
                 cx += c.width * scale;
             }
 
@@ -283,6 +285,7 @@ private:
         const qsizetype count = m_request.documents.size();
         for (qsizetype r = 1; r <= count; ++r)
             y = listRow(y, *m_request.documents.at(r - 1), static_cast<int>(r), r == count);
+        flushCellRules();
     }
 
     double listRow(double y, const DA_Item& item, int row, bool last)
@@ -303,12 +306,12 @@ private:
         texts.reserve(static_cast<qsizetype>(m_cells.size()));
         double rowHeight = 0;
         double headingHeight = lineHeight(m_regular, m_base);
-        for (const Cell& cell : m_cells) {
+        for (Cell& cell : m_cells) {
             const int code = cell.column->code;
             QString text = code == kRowNumberCode ? QString::number(row)
                                                   : PDFManager::NormaliseLineBreaks(Columns::cellText(item, code, true));
             text.truncate(kCellTextLimit);
-            const double h = m_pdf.TextBlockHeight(m_regular, text, cell.width - mm(1), m_base);
+            const double h = cellHeight(cell, text);
             rowHeight = std::max(rowHeight, h);
             if (code == kRowNumberCode)
                 headingHeight = h;
@@ -317,6 +320,8 @@ private:
 
         // The headings open every page, the first one included.
         bool startsPage = row == 1;
+        if (y + rowHeight + mm(5) > m_pdf.PageHeight() - m_pdf.BottomMargin())
+            flushCellRules();   // the page is about to end: its table is complete
         if (m_pdf.NewPageIfNeeded(y, rowHeight + mm(5), true)) {
             y = m_top;
             startsPage = true;
@@ -335,8 +340,10 @@ private:
         for (size_t i = 0; i < m_cells.size(); ++i) {
             const Cell& cell = m_cells[i];
             const int align = boxAlignment(cell.column->align);
-            m_pdf.DrawTextBox(m_regular, texts.at(static_cast<qsizetype>(i)), align, cell.x + mm(0.5), y,
-                              cell.width - mm(1), rowHeight, m_base, true, false);
+            const QString& text = texts.at(static_cast<qsizetype>(i));
+            if (!text.trimmed().isEmpty())   // a blank cell would only be a drawn space
+                m_pdf.DrawTextBox(m_regular, text, align, cell.x + mm(0.5), y, cell.width - mm(1), rowHeight,
+                                  m_base, true, false);
             if (cell.column->code != kValueCode)
                 continue;
             if (!counted)   // a column shown twice still counts once
@@ -352,13 +359,41 @@ private:
         return y;
     }
 
+    // Binders, folders, issuers and dates repeat down a list: their heights are
+    // measured once per column.
+    double cellHeight(Cell& cell, const QString& text)
+    {
+        if (const auto found = cell.heights.constFind(text); found != cell.heights.cend())
+            return found.value();
+        const double h = m_pdf.TextBlockHeight(m_regular, text, cell.width - mm(1), m_base);
+        if (cell.heights.size() > 5000)
+            cell.heights.clear();
+        cell.heights.insert(text, h);
+        return h;
+    }
+
     // Vertical rules at the left edge of every cell and the right edge of the last.
+    // Rows that follow one another on a page extend the same rules, so they are
+    // drawn once, from the table's top on the page to its last row.
     void cellRules(double y, double height)
     {
+        if (m_rulesTop < 0 || std::abs(y - m_rulesBottom) > 0.01) {
+            flushCellRules();
+            m_rulesTop = y;
+        }
+        m_rulesBottom = y + height;
+    }
+
+    void flushCellRules()
+    {
+        if (m_rulesTop < 0 || m_cells.empty())
+            return;
         for (const Cell& cell : m_cells)
-            m_pdf.DrawLine(cell.x, y, cell.x, y + height, kGrey, 0.1);
+            m_pdf.DrawLine(cell.x, m_rulesTop, cell.x, m_rulesBottom, kGrey, 0.1);
         const Cell& lastCell = m_cells.back();
-        m_pdf.DrawLine(lastCell.x + lastCell.width, y, lastCell.x + lastCell.width, y + height, kGrey, 0.1);
+        const double right = lastCell.x + lastCell.width;
+        m_pdf.DrawLine(right, m_rulesTop, right, m_rulesBottom, kGrey, 0.1);
+        m_rulesTop = m_rulesBottom = -1;
     }
 
     const Request& m_request;
@@ -371,6 +406,8 @@ private:
     int m_bold = -1;
     int m_regular = -1;
     double m_total = 0;
+    double m_rulesTop = -1;      // vertical rules not yet drawn: from here
+    double m_rulesBottom = -1;   // to here
     std::vector<Cell> m_cells;
     struct LineHeightEntry
     {
