@@ -423,3 +423,40 @@ TEST(DocumentCommandsBinders, ManagerFromTheWindowOpensOnTheTreeBinderAndWritesA
 }
 
 } // namespace
+
+#include "ui/dialogs/EditingDialogs.h"
+#include <QMenu>
+
+namespace {
+
+TEST(DocumentMenus, MoveMenusRunTheCommandWithTheRawNames)
+{
+    Rig rig;
+    rig.addBinder("A&B", {"X&Y"});
+    rig.store().groups.items()[1].name = "Dom & auto";
+    QMenu groups;
+    QMenu binders;
+    int chosenGroup = 0;
+    QString chosenBinder, chosenFolder = "unset";
+    EditingDialogs::fillGroupMenu(&groups, rig.commands->GroupMoveEntries(), [&](int code) { chosenGroup = code; });
+    EditingDialogs::fillBinderMenu(&binders, rig.commands->BinderMoveEntries(),
+                                   [&](const QString& b, const QString& f) { chosenBinder = b; chosenFolder = f; });
+    ASSERT_EQ(groups.actions().size(), 5);
+    EXPECT_FALSE(groups.actions()[0]->isEnabled());
+    EXPECT_EQ(groups.actions()[1]->text(), "Dom && auto");
+    groups.actions()[1]->trigger();
+    EXPECT_EQ(chosenGroup, 2);
+
+    ASSERT_EQ(binders.actions().size(), 1);
+    QMenu* sub = binders.actions()[0]->menu();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(binders.actions()[0]->text(), "A&&B");
+    ASSERT_EQ(sub->actions().size(), 2);
+    sub->actions()[1]->trigger();
+    EXPECT_EQ(chosenBinder, "A&B");
+    EXPECT_EQ(chosenFolder, "X&Y");
+    sub->actions()[0]->trigger();
+    EXPECT_EQ(chosenFolder, "");
+}
+
+} // namespace
