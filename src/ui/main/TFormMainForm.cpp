@@ -9,6 +9,7 @@
 #include "db/Columns.h"
 #include "db/CsvExport.h"
 #include "db/DocumentStore.h"
+#include "import/CustomsXmlImport.h"
 #include "lang/LangAdmin.h"
 #include "ui/dialogs/TFormOProgramie.h"
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
@@ -342,7 +343,7 @@ QWidget* TFormMainForm::buildToolStrip()
     m_btnDelete = toolButton(strip, "SpeedButtonUsun", QStringLiteral("Usuń"));
     m_btnPrint = toolButton(strip, "SpeedButtonWydruk", QStringLiteral("Wydruk"));
     markUnbuilt(m_btnAdd);
-    markUnbuilt(m_btnAddXml);
+    connect(m_btnAddXml, &QToolButton::clicked, this, &TFormMainForm::SpeedButtonDodajXMLClick);
     markUnbuilt(m_btnEdit);
     markUnbuilt(m_btnDelete);
     m_btnAddXml->hide();
@@ -743,9 +744,32 @@ void TFormMainForm::dragEnterEvent(QDragEnterEvent* event)
 
 void TFormMainForm::dropEvent(QDropEvent* event)
 {
-    // Dropped declaration files are taken in by the customs import, which is not part of
-    // this window yet; the drop is accepted and nothing happens.
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
     event->acceptProposedAction();
+    // Declarations dropped on a customs group are imported; elsewhere a drop does nothing.
+    if (m_baza.currentType() == 2 && !m_state.loading && m_dm.isConnected() && !files.isEmpty())
+        importXmlFiles(files);
+}
+
+void TFormMainForm::SpeedButtonDodajXMLClick()
+{
+    if (m_baza.currentType() != 2 || !m_dm.isConnected())
+        return;
+    const QStringList files = UserDialogs::current().openFiles(QStringLiteral("Dodaj XML"), QStringLiteral("Pliki XML|*.xml"));
+    if (!files.isEmpty())
+        importXmlFiles(files);
+}
+
+void TFormMainForm::importXmlFiles(const QStringList& files)
+{
+    const CustomsImportResult result = importCustomsXmlFiles(m_baza, files);
+    if (result.lastImportedId.isEmpty())
+        return;
+    OdswiezListe(false, result.lastImportedId);
+    OdswiezDrzewo();
 }
 
 // --- Groups ---

@@ -117,6 +117,8 @@ private:
     void ButtonedEditFiltrRightButtonClick();
     void Pomocdowyszukiwania();
 
+    void SpeedButtonDodajXMLClick();
+    void importXmlFiles(const QStringList& files);
     void exportCsv(const QList<int>& rows);
     void openProgramFile(const QString& name);
     void Oprogramie1Click();
