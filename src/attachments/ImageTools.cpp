@@ -1,4 +1,5 @@
 #include "attachments/ImageTools.h"
+#include "app/AtomicFile.h"
 
 #include "app/ProgramState.h"
 
@@ -9,7 +10,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTransform>
 
@@ -47,10 +47,7 @@ bool isJpeg(const QByteArray& bytes)
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return writeFileAtomically(path, bytes);
 }
 
 bool writeJpeg(const QString& path, const QImage& image)

@@ -1,7 +1,7 @@
 #include "pdf/PdfAssembly.h"
+#include "app/AtomicFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -166,20 +166,9 @@ bool writeAssembled(const LoadedPdf& base, const std::vector<const LoadedPdf*>& 
         return false;
     }
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const auto size = static_cast<qint64>(bytes->getSize());
-    if (file.write(reinterpret_cast<const char*>(bytes->getBuffer()), size) != size || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->getBuffer()),
+                                                    static_cast<qsizetype>(bytes->getSize()));
+    return writeFileAtomically(target, data, error);
 }
 
 } // namespace pdfassembly

@@ -1,10 +1,10 @@
 #include "pdf/PdfPageRenderer.h"
+#include "app/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 #include <poppler-qt6.h>
 #include <turbojpeg.h>
@@ -91,10 +91,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return writeFileAtomically(path, bytes);
 }
 
 } // namespace
