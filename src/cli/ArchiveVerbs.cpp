@@ -1,4 +1,5 @@
 // Verbs that read and change the archive: init, groups, add, edit, attach, show, delete, list.
+#include "app/ArchiveSession.h"
 #include "app/Groups.h"
 #include "app/ProgramState.h"
 #include "cli/CliArchive.h"
@@ -76,15 +77,14 @@ int initVerb(CliInvocation& inv)
     const QFileInfo info(inv.archive);
     if (!info.absoluteDir().exists())
         return cli::fail(inv, QStringLiteral("no such folder: %1").arg(info.absolutePath()));
+    // Refuse a foreign file before anything is written beside it.
+    const TBazaDM::FileKind kind = TBazaDM::probeFile(info.absoluteFilePath());
     TBazaDM dm;
-    if (!dm.Connect(info.absoluteFilePath()))
+    if ((kind != TBazaDM::FileKind::Missing && !dm.Connect(info.absoluteFilePath())))
         return cli::fail(inv, dm.lastError());
-    // A new archive starts from the default groups and no binders.
-    for (const char* name : {"grupy.ini", "segregatory.ini"}) {
-        QFile file(info.absoluteDir().filePath(QLatin1String(name)));
-        if (!file.exists() && !file.open(QIODevice::WriteOnly))
-            return cli::fail(inv, QStringLiteral("cannot write %1").arg(file.fileName()));
-    }
+    if (!ArchiveSession::prepareNewArchive(info.absoluteFilePath(), QString()) || !dm.Connect(info.absoluteFilePath()))
+        return cli::fail(inv, dm.lastError().isEmpty() ? QStringLiteral("cannot create %1").arg(info.absoluteFilePath())
+                                                       : dm.lastError());
     inv.out << info.absoluteFilePath() << '\n';
     return 0;
 }
