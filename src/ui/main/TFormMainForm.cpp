@@ -126,6 +126,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
 
     buildMenus();
     buildCentralArea();
+    wireDocumentCommands();
     setAcceptDrops(true);
     PokazListe(QString());
 }

@@ -1,10 +1,13 @@
 #pragma once
+#include "app/DocumentCommands.h"
 #include "attachments/DocFiles.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
+
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -22,6 +25,7 @@ class QWidget;
 class DA_Baza;
 class DA_Item;
 class DocumentListModel;
+class EditingDialogs;
 class FilesListModel;
 class TBazaDM;
 class TFormZmianaBazyDanych;
@@ -68,6 +72,20 @@ public:
     // CSV of all rows or of the selected rows, written to the temporary folder and opened.
     void EksportujDoCSV();
     void CSVZaznaczonedokumenty1Click();
+
+    // Document commands (their bodies sit in TFormMainFormDocuments.cpp).
+    void SpeedButtonDodajFormClick();
+    void EdycjaDokumentu();
+    void Utwrzkopibezzacznikw1Click();
+    void SpeedButtonUsunClick();
+    void grupy15Click(int groupCode);
+    void Zmiensegregator(const QString& binder, const QString& folder);
+    void Nrdokumentu1Click(int code);
+    void PopupMenuAkcjePopup();
+    void wrzsowniksegregatorwiteczeknapodstawiedokumnetwzdanejgrupy1Click();
+    void Utwrzsowniksegre1Click();
+    void SpeedButtonSegregatoryEdytujClick();
+    void SpeedButton5Click();
 
 Q_SIGNALS:
     // Start-up gave up: the program should end.
@@ -123,6 +141,9 @@ private:
     void openProgramFile(const QString& name);
     void Oprogramie1Click();
     bool saveAtClose();
+    void wireDocumentCommands();
+    void applyCommandResult(const CommandResult& result);
+    QStringList selectedIds() const;
 
     ProgramState& m_state;
     TBazaDM& m_dm;
@@ -187,4 +208,17 @@ private:
     QAction* m_actReportOne = nullptr;
     QList<QAction*> m_allOfListActions;     // details report, list report, CSV
     QList<QAction*> m_selectedActions;      // the same for the selected rows
+
+    std::unique_ptr<DocumentCommands> m_commands;
+    EditingDialogs* m_editing = nullptr;
+    QAction* m_popAdd = nullptr;
+    QAction* m_popEdit = nullptr;
+    QAction* m_popCopy = nullptr;
+    QAction* m_popDelete = nullptr;
+    QAction* m_popAddAttachment = nullptr;
+    QMenu* m_popCopyCustoms = nullptr;
+    QMenu* m_popCopyGeneral = nullptr;
+    QMenu* m_popMoveGroup = nullptr;
+    QMenu* m_popMoveBinder = nullptr;
+    QMenu* m_popBinders = nullptr;
 };

@@ -1,0 +1,108 @@
+// The document commands reached from the main window: buttons, menus and the pop-up.
+#include "../ui/UiRig.h"
+#include "EditingRig.h"
+
+#include <QClipboard>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace uitest;
+
+namespace {
+
+struct Window
+{
+    Window()
+    {
+        script.steps = {{SelectionDialogScript::NewAt, {}}};
+        rig = std::make_unique<Rig>();
+        rig->start();
+    }
+    ~Window()
+    {
+        dialogs.answers = {UserDialogs::Yes};
+        rig->window.close();
+    }
+    QTableView* list() { return rig->find<QTableView>("ListViewItems"); }
+    void selectRows(const QList<int>& rows)
+    {
+        list()->clearSelection();
+        for (int r : rows)
+            list()->selectionModel()->select(list()->model()->index(r, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QMenu* popup()
+    {
+        auto* menu = rig->find<QMenu>("PopupMenuAkcje");
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        return menu;
+    }
+    QAction* popupEntry(const char* name) { return rig->find<QAction>(QLatin1String(name)); }
+
+    PrivateHome home;
+    testsupport::RecordingDialogs dialogs;
+    SelectionDialogScript script;
+    std::unique_ptr<Rig> rig;
+};
+
+TEST(WindowCommands, AddThroughTheButtonShowsTheNewDocumentSelected)
+{
+    Window w;
+    w.rig->add(1, "Stary");
+    w.rig->window.OdswiezListe(false, QString());
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<TFormSegregator*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editingtest::typeText(editor->findChild<QLineEdit*>("AdvEditNazwa"), "Nowy dokument");
+        editor->findChild<QPushButton*>("ButtonZapisz")->click();
+    });
+    QTest::mouseClick(w.rig->find<QToolButton>("SpeedButtonDodajForm"), Qt::LeftButton);
+    ASSERT_EQ(w.rig->baza.items.records.size(), 2);
+    const DA_Item* selected = w.rig->window.selectedDocument();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->name, "Nowy dokument");
+}
+
+TEST(WindowCommands, PopUpCopiesDeletesAndMovesTheSelectedDocuments)
+{
+    Window w;
+    const DA_Item a = w.rig->add(1, "A", "N-1");
+    w.rig->add(1, "B");
+    w.rig->add(1, "C");
+    w.rig->window.OdswiezListe(false, QString());
+    const int rowA = w.rig->baza.items.rowOf(a.id());
+
+    w.selectRows({});
+    w.popup();
+    EXPECT_FALSE(w.popupEntry("Utwrzkopibezzacznikw2")->isEnabled());
+    EXPECT_TRUE(w.rig->find<QMenu>("KopiujOgolne")->menuAction()->isVisible());
+    EXPECT_FALSE(w.rig->find<QMenu>("KopiujCelne")->menuAction()->isVisible());
+
+    w.selectRows({rowA});
+    w.popup();
+    w.rig->find<QMenu>("KopiujOgolne")->actions()[1]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "N-1");
+    w.popupEntry("Utwrzkopibezzacznikw2")->trigger();
+    EXPECT_EQ(w.rig->baza.items.records.size(), 4);
+    EXPECT_EQ(w.rig->window.selectedDocument()->name, "A - kopia");
+
+    // The group menu disables the current group; moving asks first.
+    w.selectRows({0, 1});
+    w.popup();
+    QMenu* groups = w.rig->find<QMenu>("grupy1");
+    ASSERT_EQ(groups->actions().size(), 5);
+    EXPECT_FALSE(groups->actions()[0]->isEnabled());
+    w.dialogs.answers = {UserDialogs::Yes};
+    groups->actions()[1]->trigger();
+    EXPECT_EQ(w.rig->baza.items.records.size(), 2);
+
+    w.selectRows({0, 1});
+    w.dialogs.answers = {UserDialogs::Yes};
+    QTest::mouseClick(w.rig->find<QToolButton>("SpeedButtonUsun"), Qt::LeftButton);
+    EXPECT_EQ(w.rig->baza.items.records.size(), 0);
+    EXPECT_EQ(w.dialogs.questions.last(), "Czy usunąć wszystkie zaznaczone pozycje?");
+}
+
+} // namespace
