@@ -12,12 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace reports {
@@ -36,16 +34,6 @@ constexpr int kDetailsFields[] = {1000, 1006, 1007, 1008, 1004, 1005, 1002, 1003
 int boxAlignment(int columnAlign)
 {
     return columnAlign == 2 ? 1 : columnAlign == 3 ? 2 : 0;
-}
-
-// The writer ends every file with "%%EOF"; a file cut short does not.
-bool completePdf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 16)
-        return false;
-    file.seek(std::max<qint64>(0, file.size() - 64));
-    return file.readAll().trimmed().endsWith("%%EOF");
 }
 
 QStringList linesOf(const QString& text)
@@ -108,32 +96,9 @@ public:
             result.error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
             return result;
         }
-        if (info.exists() && (info.isDir() || !QFileInfo(info.absolutePath()).isWritable())) {
-            registerDefaultFormattedTexts();
-            UserDialogs::current().showMessage(
-                langManager().GetFormatted(QString::fromLatin1(kFileOpenElsewhereKey), target));
-            result.error = QStringLiteral("cannot replace %1").arg(target);
-            return result;
-        }
-        // Written beside the target, checked, then renamed over it: a save that runs
-        // out of space can report success with the file cut short (a small file stays
-        // in the write buffer until the save is committed), and the old report must
-        // survive that.
-        QTemporaryFile part(QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName() +
-                                                              QStringLiteral(".XXXXXX")));
-        if (!part.open()) {
-            result.error = QStringLiteral("cannot write %1").arg(target);
-            return result;
-        }
-        part.close();
-        // A temporary file is private to its owner; the report gets ordinary permissions.
-        part.setPermissions(info.exists() ? QFile::permissions(target)
-                                          : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                                QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-        const QString partPath = part.fileName();
-        if (!m_pdf.SaveToFile(partPath) || !completePdf(partPath) ||
-            std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target).constData()) != 0) {
-            QFile::remove(partPath);
+        // SaveToFile writes through a temporary file renamed over the target, and says
+        // so itself when an existing target cannot be replaced.
+        if (!m_pdf.SaveToFile(target)) {
             result.error = QStringLiteral("cannot write %1").arg(target);
             return result;
         }

@@ -436,3 +436,39 @@ TEST(DocumentList, CsvExportWritesTheListOrSelectionAndOpensIt)
 }
 
 #include "list_test.moc"
+
+TEST(DocumentList, ReportCommandsWritePdfIntoTheTemporaryFolderAndOpenIt)
+{
+    Started s;
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    s.rig->add(1, "Alfa", "1", {}, {}, "10,5");
+    s.rig->add(1, "Beta", "2");
+    s.rig->window.OdswiezListe(true, {});
+
+    QMenu* popup = s.rig->find<QMenu>("PopupMenuWydruk");
+    const QList<QAction*> items = popup->actions();
+    ASSERT_GE(items.size(), 3);
+    s.list()->clearSelection();
+    Q_EMIT popup->aboutToShow();
+    EXPECT_FALSE(items[0]->isEnabled()) << "no chosen document";
+    EXPECT_TRUE(items[1]->isEnabled());
+    EXPECT_FALSE(items[2]->isEnabled());
+
+    s.list()->selectRow(0);
+    Q_EMIT popup->aboutToShow();
+    EXPECT_TRUE(items[0]->isEnabled());
+    items[0]->trigger();
+    ASSERT_EQ(recorder.opened.size(), 1);
+    const QString chosen = recorder.opened.first().toLocalFile();
+    EXPECT_TRUE(chosen.startsWith(s.rig->state.tempFolder));
+    EXPECT_TRUE(testsupport::readAll(chosen).startsWith("%PDF"));
+
+    QAction* sideways = s.rig->find<QAction>("RaportListaWszystkiePoziomy1");
+    ASSERT_TRUE(sideways->isEnabled());
+    sideways->trigger();
+    ASSERT_EQ(recorder.opened.size(), 2);
+    EXPECT_EQ(recorder.opened.last(), QUrl::fromLocalFile(s.rig->state.tempFolder + QStringLiteral("lista dokumentów.pdf")));
+    EXPECT_TRUE(testsupport::readAll(recorder.opened.last().toLocalFile()).startsWith("%PDF"));
+    QDesktopServices::unsetUrlHandler("file");
+}

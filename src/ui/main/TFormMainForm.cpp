@@ -127,6 +127,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     buildMenus();
     buildCentralArea();
     wireDocumentCommands();
+    wireReports();
     setAcceptDrops(true);
     PokazListe(QString());
 }

@@ -142,6 +142,11 @@ private:
     void Oprogramie1Click();
     bool saveAtClose();
     void wireDocumentCommands();
+    // Menu "Wydruk" and the pop-up of the "Wydruk" button over the report generator.
+    void wireReports();
+    void runReport(int kind, int scope, int orientation);
+    // A command that is available now: its rule alone decides whether it is enabled.
+    void markBuilt(QObject* control);
     void applyCommandResult(const CommandResult& result);
     QStringList selectedIds() const;
 
