@@ -206,10 +206,3 @@ void IniFile::eraseSection(const QString& section)
 {
     m_sections.removeIf([&](const Section& s) { return sameName(s.name, section); });
 }
-
-void IniFile::deleteKey(const QString& section, const QString& key)
-{
-    for (Section& s : m_sections)
-        if (sameName(s.name, section))
-            s.entries.removeIf([&](const Entry& e) { return sameName(e.key, key); });
-}

@@ -40,7 +40,6 @@ public:
     void writeInt(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
     void eraseSection(const QString& section);
-    void deleteKey(const QString& section, const QString& key);
 
 private:
     struct Entry

@@ -32,7 +32,6 @@ public:
     bool Execute(const QString& statement, bool open, const QVariantList& values = {}, QSqlQuery* query = nullptr);
     // Runs a select and returns a cursor over its rows; nullptr when it failed.
     std::unique_ptr<RowCursor> select(const QString& statement, const QVariantList& values = {});
-    QSqlQuery& defaultQuery() { return *m_query; }
     QSqlQuery newQuery() const;
     QSqlDatabase& database() { return m_db; }
     const SqlDialect& dialect() const { return *m_dialect; }
