@@ -251,11 +251,10 @@ BoundStatement DA_Baza::buildListQuery() const
 
     const QStringList columns = Tables::searchColumns(type);
     const QStringList dates = type == 2 ? Tables::customsDateColumns() : QStringList();
+    QStringList indexed;   // words the full-text index answers, all in one query
     for (const QString& word : splitSearchWords(f.searchText)) {
         if (m_dm.hasSearchIndex() && indexCanServe(word)) {
-            const QString index = Tables::searchIndexOf(t);
-            s.sql += QStringLiteral(" and IDDB in (select rowid from %1 where %1 match ?)").arg(index);
-            s.values << ftsPhrase(word);
+            indexed << ftsPhrase(word);
             continue;
         }
         QStringList likes;
@@ -265,6 +264,10 @@ BoundStatement DA_Baza::buildListQuery() const
             s.values << pattern;
         }
         s.sql += QStringLiteral(" and  ( ") + likes.join(QStringLiteral(" or ")) + QStringLiteral(")");
+    }
+    if (!indexed.isEmpty()) {
+        s.sql += QStringLiteral(" and IDDB in (select rowid from %1 where %1 match ?)").arg(Tables::searchIndexOf(t));
+        s.values << indexed.join(QStringLiteral(" AND "));
     }
     s.sql += QStringLiteral(" order by IDDB desc");
     return s;
@@ -290,8 +293,12 @@ int DA_Baza::RunListQuery(bool refresh)
     if (refresh)
         dictionaries.clear();
 
-    // Reserve the group's size once: growing a list of large records moves every one.
-    if (const auto count = m_dm.select(QStringLiteral("select count(*) from %1 where  grupa = ?").arg(table()), {currentGroup()});
+    // Reserve the whole group's size once when it is all listed: growing a list of
+    // large records moves every one. A narrowed list is small enough to grow.
+    const bool wholeGroup = items.filter.kind == 1 && items.filter.searchText.trimmed().isEmpty();
+    if (const auto count = wholeGroup ? m_dm.select(QStringLiteral("select count(*) from %1 where  grupa = ?").arg(table()),
+                                                    {currentGroup()})
+                                      : nullptr;
         count && count->next())
         items.records.reserve(count->integer(0));
     const BoundStatement s = buildListQuery();
