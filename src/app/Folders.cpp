@@ -24,11 +24,32 @@ QString join(const QString& folder, const QString& name)
 
 namespace Folders {
 
-void buildWorkingFolders(ProgramState& state)
+namespace {
+
+void setWorkingFolderPaths(ProgramState& state)
 {
     state.exportFolder = withSlash(join(state.dataFolder, QStringLiteral("Eksport")));
     state.previewFolder = withSlash(join(state.dataFolder, QStringLiteral("Podglad")));
     state.tempFolder = withSlash(join(state.dataFolder, QStringLiteral("Temp")));
+}
+
+void setDictionaryPaths(ProgramState& state)
+{
+    state.groupFile = join(state.dataFolder, QStringLiteral("grupy.ini"));
+    state.binderFile = join(state.dataFolder, QStringLiteral("segregatory.ini"));
+}
+
+} // namespace
+
+QString installedConfigFolder()
+{
+    return withSlash(join(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                          QStringLiteral("varnhold/skrytnik")));
+}
+
+void buildWorkingFolders(ProgramState& state)
+{
+    setWorkingFolderPaths(state);
     QDir().mkpath(state.exportFolder);
     QDir().mkpath(state.tempFolder);
     QDir().mkpath(state.previewFolder);
@@ -36,8 +57,7 @@ void buildWorkingFolders(ProgramState& state)
 
 void copyLegacyDictionaries(ProgramState& state)
 {
-    state.groupFile = join(state.dataFolder, QStringLiteral("grupy.ini"));
-    state.binderFile = join(state.dataFolder, QStringLiteral("segregatory.ini"));
+    setDictionaryPaths(state);
     // QFile::copy never overwrites an existing target.
     if (!state.legacyGroupFile.isEmpty() && !QFile::exists(state.groupFile))
         QFile::copy(state.legacyGroupFile, state.groupFile);
@@ -60,7 +80,7 @@ void resolve(ProgramState& state, const QString& programFilePath)
     state.portable = portable.setUp(programFilePath, QStringLiteral("SkrytnikPortable"));
 
     state.configFolder = state.portable ? withSlash(join(state.programFolder, QStringLiteral("Config")))
-                                        : withSlash(join(appData, QStringLiteral("varnhold/skrytnik")));
+                                        : installedConfigFolder();
     QDir().mkpath(state.configFolder);
     state.settingsFile = join(state.configFolder, QStringLiteral("sk.ini"));
     state.columnFile = join(state.configFolder, QStringLiteral("column.ini"));
@@ -81,14 +101,21 @@ void resolve(ProgramState& state, const QString& programFilePath)
     state.settings = Settings::read(state.settingsFile);
 }
 
-void adoptArchive(ProgramState& state, const QString& archivePath)
+void setArchivePaths(ProgramState& state, const QString& archivePath)
 {
     const QFileInfo info(archivePath);
     state.archiveFolder = withSlash(info.absolutePath());
     state.archivePath = info.absoluteFilePath();
     state.attachmentFolder = withSlash(join(state.archiveFolder, QStringLiteral("ZV_Files")));
-    QDir().mkpath(state.attachmentFolder);
     state.dataFolder = state.archiveFolder;
+    setWorkingFolderPaths(state);
+    setDictionaryPaths(state);
+}
+
+void adoptArchive(ProgramState& state, const QString& archivePath)
+{
+    setArchivePaths(state, archivePath);
+    QDir().mkpath(state.attachmentFolder);
     QDir().mkpath(state.dataFolder);
     buildWorkingFolders(state);
     copyLegacyDictionaries(state);

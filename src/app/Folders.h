@@ -11,8 +11,15 @@ namespace Folders {
 // binder files into the data folder when missing, and reads the settings file.
 void resolve(ProgramState& state, const QString& programFilePath);
 
+// The installed edition's configuration folder: ~/.config/varnhold/skrytnik/.
+QString installedConfigFolder();
+
 // Export, preview and temporary folders under the data folder, created.
 void buildWorkingFolders(ProgramState& state);
+
+// The archive's paths, attachment folder, data folder, working folders and group and
+// binder files for archivePath, without creating anything (for read-only use).
+void setArchivePaths(ProgramState& state, const QString& archivePath);
 
 // After an archive was opened: archive paths, attachment folder, data folder and
 // working folders follow the archive's folder; group and binder files move along

@@ -1,6 +1,7 @@
 #include "attachments/ImageTools.h"
 #include "app/AtomicFile.h"
 
+#include "app/Folders.h"
 #include "app/ProgramState.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QTransform>
 
 #include <turbojpeg.h>
@@ -258,8 +258,7 @@ QString ImageTools::scratchFolder() const
     const QString config = ProgramState::instance().configFolder;
     if (!config.isEmpty())
         return config;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/varnhold/skrytnik/");
+    return Folders::installedConfigFolder();
 }
 
 ImageTools& imageTools()

@@ -28,7 +28,7 @@ QPageLayout layoutFor(bool fitToA4, const QSizeF& sheet)
 pdfassembly::DocumentInfo ImagesToPdf::documentInfo()
 {
     pdfassembly::DocumentInfo info;
-    info.author = QStringLiteral("Skrytnik [https://skrytnik.varnhold.example/]");
+    info.author = pdfassembly::kProgramAuthor;
     info.title = QStringLiteral("Eksport z programu Skrytnik");
     info.subject = QStringLiteral("Program Skrytnik");
     info.creator = QStringLiteral("Skrytnik");

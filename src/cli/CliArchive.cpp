@@ -1,8 +1,8 @@
 #include "cli/CliArchive.h"
+#include "app/Folders.h"
 #include "app/ProgramState.h"
 #include "cli/CliVerbs.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 bool CliArchive::open(CliInvocation& inv)
@@ -21,12 +21,8 @@ bool CliArchive::open(CliInvocation& inv)
         return false;
     }
     ProgramState& state = ProgramState::instance();
-    state.archivePath = info.absoluteFilePath();
-    state.archiveFolder = info.absolutePath() + QChar('/');
-    state.dataFolder = state.archiveFolder;
-    state.attachmentFolder = QDir(state.archiveFolder).filePath(QStringLiteral("ZV_Files")) + QChar('/');
-    state.groupFile = QDir(state.archiveFolder).filePath(QStringLiteral("grupy.ini"));
-    state.binderFile = QDir(state.archiveFolder).filePath(QStringLiteral("segregatory.ini"));
+    // Paths only: a command that fails or only reads creates no folders beside the archive.
+    Folders::setArchivePaths(state, info.absoluteFilePath());
     store = std::make_unique<DA_Baza>(dm, state);
     store->groups.read(state.groupFile);
     return true;

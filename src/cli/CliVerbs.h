@@ -1,4 +1,6 @@
 #pragma once
+#include "app/UserDialogs.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -38,6 +40,22 @@ struct CliVerbRegistry
 
 // Small helpers for verbs.
 namespace cli {
+// While alive, keeps the last message the core would show in a message box, so that
+// the verb can print it as its one error line; questions are answered Cancel.
+class CapturedMessages final : public UserDialogs
+{
+public:
+    CapturedMessages() { UserDialogs::install(this); }
+    ~CapturedMessages() override { UserDialogs::install(nullptr); }
+    void showMessage(const QString& text, const QString&) override { last = text; }
+    Answer ask(const QString&, const QString&) override { return Cancel; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFiles(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    QString last;
+};
+
 // Finds "--name VALUE" in args, removes both and returns VALUE (or def when absent).
 QString takeOption(QStringList& args, const QString& name, const QString& def = {});
 // Finds every "--name VALUE" and removes them.

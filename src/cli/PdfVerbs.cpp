@@ -1,5 +1,4 @@
 // PDF and picture verbs: page rendering, pictures to PDF, merging, turning.
-#include "app/UserDialogs.h"
 #include "attachments/FileNames.h"
 #include "attachments/ImageTools.h"
 #include "attachments/ImagesToPdf.h"
@@ -14,29 +13,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Messages the core shows go to stderr on the command line.
-class StderrDialogs final : public UserDialogs
-{
-public:
-    explicit StderrDialogs(CliInvocation& inv) : m_inv(inv) { UserDialogs::install(this); }
-    ~StderrDialogs() override { UserDialogs::install(nullptr); }
-    void showMessage(const QString& text, const QString&) override
-    {
-        m_inv.err << "skrytnik-cli: " << text << '\n';
-        m_inv.err.flush();
-        shown = true;
-    }
-    Answer ask(const QString&, const QString&) override { return Cancel; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    bool shown = false;
-
-private:
-    CliInvocation& m_inv;
-};
 
 // Empty when the picture can be read, else why not.
 QString pictureProblem(const QString& path)
@@ -134,7 +110,7 @@ int mergePdf(CliInvocation& inv)
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return cli::fail(inv, QStringLiteral("no temporary folder"));
-    StderrDialogs dialogs(inv);
+    cli::CapturedMessages messages;
     PDFManager manager;
     manager.BeginDocument(false);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -152,7 +128,7 @@ int mergePdf(CliInvocation& inv)
     }
     manager.DropFirstPage();
     if (!manager.SaveToFile(target))
-        return dialogs.shown ? 1 : cli::fail(inv, QStringLiteral("%1: cannot be written").arg(target));
+        return cli::fail(inv, messages.last.isEmpty() ? QStringLiteral("%1: cannot be written").arg(target) : messages.last);
     inv.out << target << '\n';
     return 0;
 }

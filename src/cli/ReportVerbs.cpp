@@ -1,7 +1,7 @@
 // The report verb: details and list reports of a group's documents as PDF.
+#include "app/Folders.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
-#include "app/UserDialogs.h"
 #include "cli/CliArchive.h"
 #include "cli/CliVerbs.h"
 #include "cli/ListOptions.h"
@@ -9,30 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
-
-// Keeps what the core would show in a message box, to print it as the one error line.
-class CapturedMessages final : public UserDialogs
-{
-public:
-    CapturedMessages() { UserDialogs::install(this); }
-    ~CapturedMessages() override { UserDialogs::install(nullptr); }
-    void showMessage(const QString& text, const QString&) override { last = text; }
-    Answer ask(const QString&, const QString&) override { return Cancel; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    QString last;
-};
 
 // The print settings the desktop program uses (its sk.ini), defaults when there is none.
 Settings userSettings()
 {
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return Settings::read(QDir(config).filePath(QStringLiteral("varnhold/skrytnik/sk.ini")));
+    return Settings::read(QDir(Folders::installedConfigFolder()).filePath(QStringLiteral("sk.ini")));
 }
 
 int reportVerb(CliInvocation& inv)
@@ -69,7 +52,7 @@ int reportVerb(CliInvocation& inv)
             return cli::fail(inv, QStringLiteral("no such folder: %1").arg(info.absolutePath()));
         target = info.absoluteFilePath();
     } else {
-        const QString temp = QDir(ProgramState::instance().archiveFolder).filePath(QStringLiteral("Temp"));
+        const QString temp = ProgramState::instance().tempFolder;
         if (!QDir().mkpath(temp))
             return cli::fail(inv, QStringLiteral("cannot create the folder %1").arg(temp));
         target = QDir(temp).filePath(reports::OutputFileName(reports::Scope::AllOfList, nullptr));
@@ -83,7 +66,7 @@ int reportVerb(CliInvocation& inv)
     request.filter = archive.store->items.filter;
     request.options = reports::Options::fromSettings(userSettings());
 
-    CapturedMessages messages;
+    cli::CapturedMessages messages;
     const reports::Result result = reports::WriteReport(request, target);
     if (!result.ok())
         return cli::fail(inv, messages.last.isEmpty() ? result.error : messages.last);

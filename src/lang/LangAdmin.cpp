@@ -53,13 +53,13 @@ QString LANG_admin::GetText(const QString& section, const QString& polishText)
 
 void LANG_admin::insertSorted(const QString& line)
 {
-    const QCollator& collator = lineCollator();
-    auto pos = std::lower_bound(m_lines.begin(), m_lines.end(), line,
-                                [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-    // Lines equal ignoring case are dropped; the collator may order them apart, so check neighbours too.
+    // Lines equal ignoring case are dropped (the collator may order such lines apart).
     for (const QString& existing : std::as_const(m_lines))
         if (sameIgnoringCase(existing, line))
             return;
+    const QCollator& collator = lineCollator();
+    auto pos = std::lower_bound(m_lines.begin(), m_lines.end(), line,
+                                [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     m_lines.insert(pos, line);
 }
 

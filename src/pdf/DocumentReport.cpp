@@ -2,7 +2,6 @@
 
 #include "app/ProgramState.h"
 #include "app/Settings.h"
-#include "app/UserDialogs.h"
 #include "attachments/FileNames.h"
 #include "db/DocumentRecord.h"
 #include "lang/LangAdmin.h"
@@ -55,14 +54,14 @@ public:
         m_pdf.marginRightCm = o.margins == 1 || o.margins == 2 ? 1.0 : 1.5;
         m_pdf.marginTopCm = o.topMargin == 1 ? 2.0 : o.topMargin == 2 ? 2.5 : 1.5;
         m_pdf.marginBottomCm = 1.5;
-        m_pdf.footerText = GetText(QStringLiteral("MF"), QStringLiteral("Skrytnik [https://skrytnik.varnhold.example/]")) +
+        m_pdf.footerText = GetText(QStringLiteral("MF"), pdfassembly::kProgramAuthor) +
                            QStringLiteral(" | v.") + request.version;
         m_pdf.pageText = GetText(QStringLiteral("SETTINGS"), QStringLiteral("Strona: #NR_STRONY#"));
         m_pdf.headerText = o.header;
         m_pdf.showPageNumber = true;
         m_pdf.textScale = 1.0;
         m_pdf.info.creator = QStringLiteral("Skrytnik");
-        m_pdf.info.author = QStringLiteral("Skrytnik [https://skrytnik.varnhold.example/]");
+        m_pdf.info.author = pdfassembly::kProgramAuthor;
         m_pdf.info.title = request.kind == Kind::Details ? QStringLiteral("Raport Szczegóły")
                                                          : QStringLiteral("Raport Lista");
 

@@ -11,6 +11,9 @@
 // leaves a half-written file.
 namespace pdfassembly {
 
+// The author written into every PDF the program makes (also the reports' footer).
+inline const QString kProgramAuthor = QStringLiteral("Skrytnik [https://skrytnik.varnhold.example/]");
+
 struct DocumentInfo
 {
     QString author;
