@@ -4,7 +4,7 @@
 // memory per loaded document.
 //
 //   bench_archive_bench [ARCHIVE]   (default /tmp/skrytnik-bench.skdb, made when missing)
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
 

@@ -3,8 +3,8 @@
 // follow-up messages for stored documents (release by own number, closure by MRN).
 //
 //   bench_import_xml [documents] [files]
-#include "app/Folders.h"
-#include "app/ProgramState.h"
+#include "config/Folders.h"
+#include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
 #include "import/CustomsXmlImport.h"

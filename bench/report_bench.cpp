@@ -2,10 +2,10 @@
 // documents (each with a three-line description and two attachments) and a list report
 // of ROWS documents with the default columns. Plain timing program, not a test.
 //   bench_report [DETAILS] [ROWS] [RUNS]
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
-#include "pdf/DocumentReport.h"
+#include "report/DocumentReport.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "app/ArchiveSession.h"
 
-#include "app/Folders.h"
-#include "app/Groups.h"
-#include "app/Portable.h"
-#include "app/ProgramState.h"
+#include "config/Folders.h"
+#include "config/Groups.h"
+#include "config/Portable.h"
+#include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"

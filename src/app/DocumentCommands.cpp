@@ -1,6 +1,6 @@
 #include "app/DocumentCommands.h"
-#include "app/ProgramState.h"
-#include "app/UserDialogs.h"
+#include "config/ProgramState.h"
+#include "base/UserDialogs.h"
 #include "db/Columns.h"
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"

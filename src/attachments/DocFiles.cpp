@@ -1,6 +1,6 @@
 #include "attachments/DocFiles.h"
 
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 #include "attachments/FileNames.h"
 
 #include <QDir>

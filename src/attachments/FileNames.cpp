@@ -1,6 +1,6 @@
 #include "attachments/FileNames.h"
 
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 
 #include <QDir>
 #include <QFile>

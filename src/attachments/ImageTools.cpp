@@ -1,8 +1,8 @@
 #include "attachments/ImageTools.h"
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 
-#include "app/Folders.h"
-#include "app/ProgramState.h"
+#include "config/Folders.h"
+#include "config/ProgramState.h"
 
 #include <QBuffer>
 #include <QDir>

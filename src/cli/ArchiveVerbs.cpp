@@ -1,7 +1,7 @@
 // Verbs that read and change the archive: init, groups, add, edit, attach, show, delete, list.
 #include "app/ArchiveSession.h"
-#include "app/Groups.h"
-#include "app/ProgramState.h"
+#include "config/Groups.h"
+#include "config/ProgramState.h"
 #include "cli/CliArchive.h"
 #include "cli/CliVerbs.h"
 #include "cli/ListOptions.h"

@@ -1,6 +1,6 @@
 #include "cli/CliArchive.h"
-#include "app/Folders.h"
-#include "app/ProgramState.h"
+#include "config/Folders.h"
+#include "config/ProgramState.h"
 #include "cli/CliVerbs.h"
 
 #include <QFileInfo>

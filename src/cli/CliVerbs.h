@@ -1,5 +1,5 @@
 #pragma once
-#include "app/UserDialogs.h"
+#include "base/UserDialogs.h"
 
 #include <QString>
 #include <QStringList>

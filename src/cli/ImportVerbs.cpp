@@ -1,5 +1,5 @@
 // Import verbs: customs message files into an archive.
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 #include "cli/CliArchive.h"
 #include "cli/CliVerbs.h"
 #include "import/CustomsXmlImport.h"

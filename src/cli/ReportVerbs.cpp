@@ -1,11 +1,11 @@
 // The report verb: details and list reports of a group's documents as PDF.
-#include "app/Folders.h"
-#include "app/ProgramState.h"
-#include "app/Settings.h"
+#include "config/Folders.h"
+#include "config/ProgramState.h"
+#include "config/Settings.h"
 #include "cli/CliArchive.h"
 #include "cli/CliVerbs.h"
 #include "cli/ListOptions.h"
-#include "pdf/DocumentReport.h"
+#include "report/DocumentReport.h"
 
 #include <QDir>
 #include <QFileInfo>

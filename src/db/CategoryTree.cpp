@@ -1,5 +1,5 @@
 #include "db/CategoryTree.h"
-#include "app/Binders.h"
+#include "config/Binders.h"
 #include "lang/LangAdmin.h"
 
 #include <QSqlQuery>

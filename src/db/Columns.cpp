@@ -1,5 +1,5 @@
 #include "db/Columns.h"
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "db/DocumentRecord.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 #include "db/CsvExport.h"
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "db/DocumentRecord.h"
 
 QString NormaliseLineBreaks(const QString& text)

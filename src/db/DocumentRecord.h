@@ -1,5 +1,5 @@
 #pragma once
-#include "app/PObject.h"
+#include "base/PObject.h"
 #include "attachments/DocFiles.h"
 
 #include <QString>

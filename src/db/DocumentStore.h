@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Groups.h"
+#include "config/Groups.h"
 #include "db/CategoryTree.h"
 #include "db/Columns.h"
 #include "db/DocumentRecord.h"

@@ -1,5 +1,5 @@
 #include "import/CustomsXmlImport.h"
-#include "app/UserDialogs.h"
+#include "base/UserDialogs.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentRecord.h"
 #include "db/DocumentStore.h"

@@ -1,5 +1,5 @@
 #include "import/CustomsXmlReader.h"
-#include "app/UserDialogs.h"
+#include "base/UserDialogs.h"
 #include "db/DocumentRecord.h"
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"

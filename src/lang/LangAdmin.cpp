@@ -1,5 +1,5 @@
 #include "lang/LangAdmin.h"
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <QCollator>
 #include <QDir>

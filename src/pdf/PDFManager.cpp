@@ -1,6 +1,6 @@
 #include "pdf/PDFManager.h"
 
-#include "app/UserDialogs.h"
+#include "base/UserDialogs.h"
 #include "lang/LangAdmin.h"
 #include "pdf/PdfPageRenderer.h"
 #include "pdf/ReportFonts.h"

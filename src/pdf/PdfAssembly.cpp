@@ -1,5 +1,5 @@
 #include "pdf/PdfAssembly.h"
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <QFile>
 

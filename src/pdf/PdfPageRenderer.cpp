@@ -1,5 +1,5 @@
 #include "pdf/PdfPageRenderer.h"
-#include "app/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // Points the program-wide files and preview folders at fresh temporary folders for
 // one test and restores the previous values afterwards.
 #include "TestFolders.h"
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 #include "attachments/DocFiles.h"
 
 #include <QDir>

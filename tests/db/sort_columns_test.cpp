@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "db/Columns.h"
 #include "db/CsvExport.h"
 #include "db/SortOrder.h"

@@ -3,7 +3,7 @@
 // document commands over it, and helpers that drive the editors like a user.
 #include "RecordingDialogs.h"
 #include "TestArchive.h"
-#include "app/Binders.h"
+#include "config/Binders.h"
 #include "app/DocumentCommands.h"
 #include "ui/dialogs/TFormDokEdycja.h"
 #include "ui/dialogs/TFormSegregator.h"

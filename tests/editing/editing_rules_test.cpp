@@ -1,6 +1,6 @@
-#include "app/BinderRules.h"
-#include "app/DateReading.h"
-#include "app/SettingsRules.h"
+#include "config/BinderRules.h"
+#include "config/DateReading.h"
+#include "config/SettingsRules.h"
 
 #include <gtest/gtest.h>
 

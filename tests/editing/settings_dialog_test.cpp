@@ -1,5 +1,5 @@
 #include "EditingRig.h"
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "ui/dialogs/TFormUstawieniaProgramu.h"
 #include "ui/dialogs/TFormZmiana.h"
 

@@ -1,6 +1,6 @@
 #include "PdfProbe.h"
 #include "TestFolders.h"
-#include "app/UserDialogs.h"
+#include "base/UserDialogs.h"
 #include "pdf/PDFManager.h"
 #include "pdf/ReportFonts.h"
 

@@ -4,7 +4,7 @@
 #include "../pdf/PdfProbe.h"
 #include "TestArchive.h"
 #include "db/DocumentRecord.h"
-#include "pdf/DocumentReport.h"
+#include "report/DocumentReport.h"
 
 #include <QRectF>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "ReportRig.h"
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "TestArchive.h"
-#include "app/Folders.h"
+#include "config/Folders.h"
 
 namespace testsupport {
 

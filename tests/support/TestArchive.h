@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
 #include "TestFolders.h"

@@ -3,7 +3,7 @@
 // own state, archive connection and document store, and a script that answers the
 // archive selection dialog whenever it is shown.
 #include "RecordingDialogs.h"
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
 #include "ui/dialogs/TFormZmianaBazyDanych.h"

@@ -1,7 +1,7 @@
 // The attachment list under the document list: rows, separators, states, sorting, columns.
 #include "UiRig.h"
 #include "TestFolders.h"
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 // The document list: groups, tree, search, sorting, columns, summary, colours, CSV.
 #include "UiRig.h"
 #include "TestFolders.h"
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "db/CsvExport.h"
 #include "ui/main/ListSummary.h"
 

@@ -2,7 +2,7 @@
 #include "UiRig.h"
 #include "TestFolders.h"
 #include "app/ArchiveSession.h"
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QAction>
 #include <QComboBox>

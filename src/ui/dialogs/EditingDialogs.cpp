@@ -1,5 +1,5 @@
 #include "ui/dialogs/EditingDialogs.h"
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 #include "db/DocumentStore.h"
 #include "ui/dialogs/TFormDokEdycja.h"
 #include "ui/dialogs/TFormSegregator.h"

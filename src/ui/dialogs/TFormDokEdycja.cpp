@@ -1,5 +1,5 @@
 #include "ui/dialogs/TFormDokEdycja.h"
-#include "app/DateReading.h"
+#include "config/DateReading.h"
 #include "db/DocumentRecord.h"
 #include "ui/dialogs/DialogColours.h"
 

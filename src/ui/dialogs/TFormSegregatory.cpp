@@ -1,7 +1,7 @@
 #include "ui/dialogs/TFormSegregatory.h"
-#include "app/BinderRules.h"
-#include "app/Binders.h"
-#include "app/UserDialogs.h"
+#include "config/BinderRules.h"
+#include "config/Binders.h"
+#include "base/UserDialogs.h"
 #include "lang/LangAdmin.h"
 
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #include "ui/dialogs/TFormUstawieniaProgramu.h"
-#include "app/Groups.h"
-#include "app/Settings.h"
-#include "app/SettingsRules.h"
-#include "app/UserDialogs.h"
+#include "config/Groups.h"
+#include "config/Settings.h"
+#include "config/SettingsRules.h"
+#include "base/UserDialogs.h"
 #include "lang/LangAdmin.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
 
 #include "app/ArchiveSession.h"
-#include "app/UserDialogs.h"
+#include "base/UserDialogs.h"
 #include "lang/LangAdmin.h"
 
 #include <QFileInfo>

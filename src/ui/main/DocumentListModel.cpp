@@ -1,6 +1,6 @@
 #include "ui/main/DocumentListModel.h"
 
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 #include "db/Columns.h"
 #include "db/DocumentStore.h"
 

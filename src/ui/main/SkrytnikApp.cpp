@@ -1,7 +1,7 @@
 #include "ui/main/SkrytnikApp.h"
 
-#include "app/Portable.h"
-#include "app/ProgramState.h"
+#include "config/Portable.h"
+#include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"

@@ -1,10 +1,10 @@
 #include "ui/main/TFormMainForm.h"
 
 #include "app/ArchiveSession.h"
-#include "app/Folders.h"
-#include "app/Groups.h"
-#include "app/ProgramState.h"
-#include "app/UserDialogs.h"
+#include "config/Folders.h"
+#include "config/Groups.h"
+#include "config/ProgramState.h"
+#include "base/UserDialogs.h"
 #include "db/ArchiveDatabase.h"
 #include "db/Columns.h"
 #include "db/CsvExport.h"
@@ -17,7 +17,7 @@
 #include "ui/main/FilesListModel.h"
 #include "ui/main/ListSummary.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 // command and shows what the result asks for.
 #include "ui/main/TFormMainForm.h"
 #include "app/DocumentCommands.h"
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 #include "db/DocumentStore.h"
 #include "ui/dialogs/EditingDialogs.h"
 

@@ -1,8 +1,8 @@
 // The report commands of the main window: menu "Wydruk" and the "Wydruk" button's pop-up.
 #include "ui/main/TFormMainForm.h"
 
-#include "app/UserDialogs.h"
-#include "pdf/DocumentReport.h"
+#include "base/UserDialogs.h"
+#include "report/DocumentReport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/UserDialogs.h"
+#include "base/UserDialogs.h"
 
 // The desktop program's messages, questions and file dialogs.
 class WidgetDialogs : public UserDialogs

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Guid.h"
+#include "base/Guid.h"
 
 #include <QString>
 

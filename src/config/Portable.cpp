@@ -1,4 +1,4 @@
-#include "app/Portable.h"
+#include "config/Portable.h"
 
 #include <QDir>
 #include <QFile>

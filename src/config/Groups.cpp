@@ -1,5 +1,5 @@
-#include "app/Groups.h"
-#include "app/IniFile.h"
+#include "config/Groups.h"
+#include "base/IniFile.h"
 #include "lang/LangAdmin.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/Guid.h"
+#include "base/Guid.h"
 
 #include <QUuid>
 

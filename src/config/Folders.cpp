@@ -1,6 +1,6 @@
-#include "app/Folders.h"
-#include "app/Portable.h"
-#include "app/ProgramState.h"
+#include "config/Folders.h"
+#include "config/Portable.h"
+#include "config/ProgramState.h"
 
 #include <QDir>
 #include <QFile>

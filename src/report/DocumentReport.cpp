@@ -1,7 +1,7 @@
-#include "pdf/DocumentReport.h"
+#include "report/DocumentReport.h"
 
-#include "app/ProgramState.h"
-#include "app/Settings.h"
+#include "config/ProgramState.h"
+#include "config/Settings.h"
 #include "attachments/FileNames.h"
 #include "db/DocumentRecord.h"
 #include "lang/LangAdmin.h"

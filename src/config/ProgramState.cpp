@@ -1,4 +1,4 @@
-#include "app/ProgramState.h"
+#include "config/ProgramState.h"
 
 ProgramState& ProgramState::instance()
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Binders.h"
+#include "config/Binders.h"
 
 #include <QString>
 #include <QStringList>

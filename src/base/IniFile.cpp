@@ -1,5 +1,5 @@
-#include "app/IniFile.h"
-#include "app/AtomicFile.h"
+#include "base/IniFile.h"
+#include "base/AtomicFile.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/Binders.h"
-#include "app/Settings.h"
+#include "config/Binders.h"
+#include "config/Settings.h"
 
 #include <QString>
 

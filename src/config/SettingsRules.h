@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Groups.h"
+#include "config/Groups.h"
 
 #include <QList>
 #include <QString>

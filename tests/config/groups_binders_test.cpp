@@ -1,7 +1,7 @@
-#include "app/Binders.h"
-#include "app/Groups.h"
-#include "app/IniFile.h"
-#include "app/UserDialogs.h"
+#include "config/Binders.h"
+#include "config/Groups.h"
+#include "base/IniFile.h"
+#include "base/UserDialogs.h"
 #include "RecordingDialogs.h"
 #include "TestFolders.h"
 

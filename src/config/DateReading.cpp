@@ -1,4 +1,4 @@
-#include "app/DateReading.h"
+#include "config/DateReading.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "app/Binders.h"
-#include "app/IniFile.h"
-#include "app/UserDialogs.h"
+#include "config/Binders.h"
+#include "base/IniFile.h"
+#include "base/UserDialogs.h"
 
 #include <QFile>
 

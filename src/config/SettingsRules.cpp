@@ -1,4 +1,4 @@
-#include "app/SettingsRules.h"
+#include "config/SettingsRules.h"
 
 namespace SettingsRules {
 

@@ -1,4 +1,4 @@
-#include "app/SecretStore.h"
+#include "config/SecretStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/BinderRules.h"
+#include "config/BinderRules.h"
 
 namespace BinderRules {
 

@@ -1,6 +1,6 @@
-#include "app/IniFile.h"
-#include "app/SecretStore.h"
-#include "app/Settings.h"
+#include "base/IniFile.h"
+#include "config/SecretStore.h"
+#include "config/Settings.h"
 #include "TestFolders.h"
 
 #include <QFileInfo>

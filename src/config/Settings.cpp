@@ -1,6 +1,6 @@
-#include "app/Settings.h"
-#include "app/IniFile.h"
-#include "app/SecretStore.h"
+#include "config/Settings.h"
+#include "base/IniFile.h"
+#include "config/SecretStore.h"
 
 namespace {
 const QString kOgolne = QStringLiteral("Ogolne");
