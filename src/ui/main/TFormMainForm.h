@@ -1,6 +1,7 @@
 #pragma once
 #include "app/DocumentCommands.h"
 #include "attachments/DocFiles.h"
+#include "ui/main/CommandGate.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -9,30 +10,24 @@
 
 #include <memory>
 
-class QAction;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTableView;
 class QTimer;
-class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QWidget;
+class AttachmentPanel;
+class CategoryTreePanel;
 class DA_Baza;
 class DA_Item;
-class DocumentListModel;
+class DocumentListPanel;
 class EditingDialogs;
-class FilesListModel;
+class GroupStrip;
+class ListToolStrip;
+class MainMenus;
 class TBazaDM;
 class TFormZmianaBazyDanych;
 struct ProgramState;
 
 // The working window: one group of documents at a time, narrowed by the category tree
-// and the search box, with the selected document's attachments below.
+// and the search box, with the selected document's attachments below. The window is a
+// frame: the menus and each panel are their own classes; this class wires them.
 class TFormMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -87,6 +82,15 @@ public:
     void SpeedButtonSegregatoryEdytujClick();
     void SpeedButton5Click();
 
+    // The parts of the window, for the features that hook into them.
+    CommandGate& gate() { return m_gate; }
+    MainMenus& menus() { return *m_menus; }
+    GroupStrip* groupStrip() const { return m_top; }
+    ListToolStrip* toolStrip() const { return m_tools; }
+    CategoryTreePanel* categoryPanel() const { return m_treePanel; }
+    DocumentListPanel* listPanel() const { return m_listPanel; }
+    AttachmentPanel* attachmentPanel() const { return m_attachments; }
+
 Q_SIGNALS:
     // Start-up gave up: the program should end.
     void applicationShouldEnd();
@@ -99,37 +103,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void buildMenus();
     void buildCentralArea();
-    QWidget* buildTopStrip();
-    QWidget* buildToolStrip();
-    QWidget* buildCategoryPane();
-    QWidget* buildDocumentPanel();
-    QAction* entry(QMenu* menu, const char* name, const QString& text, bool built);
-    void enableIf(QObject* control, bool on);
-    void markUnbuilt(QObject* control);
+    void wireFrame();
 
     void openConnected(const QString& path);
     void fillGroupSelector();
     void applyGroupKindControls();
     void AdvComboBoxGrupyChange(int index);
-    void fillTree(const QString& wanted);
-    void TreeViewKatChange(QTreeWidgetItem* current);
-
-    void applyColumnWidths();
-    void applySortMarks();
-    void ListViewItemsColumnClick(int section);
-    void ListViewItemsColumnRightClick(const QPoint& pos);
-    void PokazUkrujKolumne(int section);
-    void ListViewItemsColumnDragged(int logical, int oldVisual, int newVisual);
+    void TreeViewKatChange(int kind, const QString& value, const QString& parentName);
     void ListViewItemsSelectItem();
-
-    void applyFileColumnWidths();
-    void applyFileSortMarks();
-    void ListViewPlikiColumnClick(int section);
-    void ListViewPlikiColumnRightClick(const QPoint& pos);
-    void KolumnyPliki(int section);
-    void ListViewPlikiSelectItem();
 
     void ButtonedEditFiltrChange();
     void ButtonedEditFiltrRightButtonClick();
@@ -145,8 +127,6 @@ private:
     // Menu "Wydruk" and the pop-up of the "Wydruk" button over the report generator.
     void wireReports();
     void runReport(int kind, int scope, int orientation);
-    // A command that is available now: its rule alone decides whether it is enabled.
-    void markBuilt(QObject* control);
     void applyCommandResult(const CommandResult& result);
     QStringList selectedIds() const;
 
@@ -156,74 +136,24 @@ private:
     QString m_programFile;
 
     bool m_abandoned = false;
-    bool m_treeSuppressed = false;
-    bool m_columnsBuilt = false;
-    bool m_syncingHeader = false;
-    bool m_syncingFileHeader = false;
-    QSet<QObject*> m_unbuilt;   // commands another piece of work provides; kept disabled
+    // Commands another piece of work provides are kept disabled here.
+    CommandGate m_gate;
 
     // A file or attachment cut out and not yet pasted; disposed of at close.
     P_FileItem m_cutFile;
     P_DocFile m_detachedAttachment;
 
-    DocumentListModel* m_model = nullptr;
-    FilesListModel* m_filesModel = nullptr;
     TFormZmianaBazyDanych* m_dbDialog = nullptr;
     QTimer* m_timerFiltr = nullptr;
     QTimer* m_timerInfo = nullptr;
 
-    QComboBox* m_groups = nullptr;
-    QLabel* m_summary = nullptr;
-    QLineEdit* m_search = nullptr;
-    QAction* m_searchButton = nullptr;
-    QTreeWidget* m_tree = nullptr;
-    QTableView* m_list = nullptr;
-    QTableView* m_files = nullptr;
-    QLabel* m_docTitle = nullptr;
-    QWidget* m_panelAction = nullptr;
-    QWidget* m_panelFileActions = nullptr;
-    QMenu* m_columnMenu = nullptr;
-    QMenu* m_popupActions = nullptr;
-    QMenu* m_popupFiles = nullptr;
-    QMenu* m_popupPrint = nullptr;
-
-    QToolButton* m_btnAdd = nullptr;
-    QToolButton* m_btnAddXml = nullptr;
-    QToolButton* m_btnEdit = nullptr;
-    QToolButton* m_btnDelete = nullptr;
-    QToolButton* m_btnPrint = nullptr;
-    QPushButton* m_btnManageBinders = nullptr;
-    QPushButton* m_attAdd = nullptr;
-    QPushButton* m_attEdit = nullptr;
-    QPushButton* m_attDelete = nullptr;
-    QPushButton* m_attMail = nullptr;
-    QPushButton* m_attExportPdf = nullptr;
-    QPushButton* m_fileAssign = nullptr;
-    QPushButton* m_fileScan = nullptr;
-    QPushButton* m_fileRemove = nullptr;
-    QPushButton* m_fileShow = nullptr;
-
-    QAction* m_actOpen = nullptr;
-    QAction* m_actBackup = nullptr;
-    QAction* m_actImport = nullptr;
-    QAction* m_actHelp = nullptr;
-    QAction* m_actEdit = nullptr;
-    QAction* m_actCopy = nullptr;
-    QAction* m_actDelete = nullptr;
-    QAction* m_actReportOne = nullptr;
-    QList<QAction*> m_allOfListActions;     // details report, list report, CSV
-    QList<QAction*> m_selectedActions;      // the same for the selected rows
+    std::unique_ptr<MainMenus> m_menus;
+    GroupStrip* m_top = nullptr;
+    ListToolStrip* m_tools = nullptr;
+    CategoryTreePanel* m_treePanel = nullptr;
+    DocumentListPanel* m_listPanel = nullptr;
+    AttachmentPanel* m_attachments = nullptr;
 
     std::unique_ptr<DocumentCommands> m_commands;
     EditingDialogs* m_editing = nullptr;
-    QAction* m_popAdd = nullptr;
-    QAction* m_popEdit = nullptr;
-    QAction* m_popCopy = nullptr;
-    QAction* m_popDelete = nullptr;
-    QAction* m_popAddAttachment = nullptr;
-    QMenu* m_popCopyCustoms = nullptr;
-    QMenu* m_popCopyGeneral = nullptr;
-    QMenu* m_popMoveGroup = nullptr;
-    QMenu* m_popMoveBinder = nullptr;
-    QMenu* m_popBinders = nullptr;
 };

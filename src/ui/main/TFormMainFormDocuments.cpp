@@ -5,6 +5,12 @@
 #include "config/ProgramState.h"
 #include "db/DocumentStore.h"
 #include "ui/dialogs/EditingDialogs.h"
+#include "ui/main/AttachmentPanel.h"
+#include "ui/main/CategoryTreePanel.h"
+#include "ui/main/DocumentListPanel.h"
+#include "ui/main/GroupStrip.h"
+#include "ui/main/ListToolStrip.h"
+#include "ui/main/MainMenus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,95 +25,48 @@ void TFormMainForm::wireDocumentCommands()
 {
     m_commands = std::make_unique<DocumentCommands>(m_baza, m_state);
     m_editing = new EditingDialogs(m_state, m_baza, this);
+    MainMenus& menus = *m_menus;
 
     // Commands that follow the selection keep their rule's state; the others are always on.
-    auto take = [this](QObject* control, bool followsSelection = false) {
-        m_unbuilt.remove(control);
-        enableIf(control, followsSelection ? control->property("ruleEnabled").toBool() : true);
-    };
-    auto action = [this](const char* name) { return menuBar()->findChild<QAction*>(QLatin1String(name)); };
+    m_gate.provide(menus.add);
+    connect(menus.add, &QAction::triggered, this, &TFormMainForm::SpeedButtonDodajFormClick);
+    QToolButton* add = m_tools->addButton();
+    QToolButton* edit = m_tools->editButton();
+    QToolButton* remove = m_tools->deleteButton();
+    QPushButton* binders = m_treePanel->bindersButton();
+    m_gate.provide(add);
+    m_gate.provide(binders);
+    for (QObject* c : std::initializer_list<QObject*>{edit, remove, menus.edit, menus.copy, menus.remove})
+        m_gate.markBuilt(c);
+    connect(add, &QToolButton::clicked, this, &TFormMainForm::SpeedButtonDodajFormClick);
+    connect(edit, &QToolButton::clicked, this, &TFormMainForm::EdycjaDokumentu);
+    connect(menus.edit, &QAction::triggered, this, &TFormMainForm::EdycjaDokumentu);
+    connect(menus.copy, &QAction::triggered, this, &TFormMainForm::Utwrzkopibezzacznikw1Click);
+    connect(remove, &QToolButton::clicked, this, &TFormMainForm::SpeedButtonUsunClick);
+    connect(menus.remove, &QAction::triggered, this, &TFormMainForm::SpeedButtonUsunClick);
+    connect(binders, &QPushButton::clicked, this, &TFormMainForm::SpeedButtonSegregatoryEdytujClick);
+    connect(m_listPanel, &DocumentListPanel::activated, this, [this] { EdycjaDokumentu(); });
 
-    QAction* addEntry = action("Dodajnowy1");
-    take(addEntry);
-    connect(addEntry, &QAction::triggered, this, &TFormMainForm::SpeedButtonDodajFormClick);
-    take(m_btnAdd);
-    take(m_btnManageBinders);
-    for (QObject* c : std::initializer_list<QObject*>{m_btnEdit, m_btnDelete, m_actEdit, m_actCopy, m_actDelete})
-        take(c, true);
-    connect(m_btnAdd, &QToolButton::clicked, this, &TFormMainForm::SpeedButtonDodajFormClick);
-    connect(m_btnEdit, &QToolButton::clicked, this, &TFormMainForm::EdycjaDokumentu);
-    connect(m_actEdit, &QAction::triggered, this, &TFormMainForm::EdycjaDokumentu);
-    connect(m_actCopy, &QAction::triggered, this, &TFormMainForm::Utwrzkopibezzacznikw1Click);
-    connect(m_btnDelete, &QToolButton::clicked, this, &TFormMainForm::SpeedButtonUsunClick);
-    connect(m_actDelete, &QAction::triggered, this, &TFormMainForm::SpeedButtonUsunClick);
-    connect(m_btnManageBinders, &QPushButton::clicked, this, &TFormMainForm::SpeedButtonSegregatoryEdytujClick);
-    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { EdycjaDokumentu(); });
-
-    QAction* update = action("Utwrzsowniksegre1");
-    take(update);
+    QAction* update = menus.action(QStringLiteral("Utwrzsowniksegre1"));
+    m_gate.provide(update);
     connect(update, &QAction::triggered, this, &TFormMainForm::Utwrzsowniksegre1Click);
-    QAction* settings = action("Ustawieniaprogramu1");
-    take(settings);
+    QAction* settings = menus.action(QStringLiteral("Ustawieniaprogramu1"));
+    m_gate.provide(settings);
     connect(settings, &QAction::triggered, this, [this] { m_editing->runSettings(1); });
-    if (auto* button = findChild<QToolButton*>(QStringLiteral("SpeedButton5"))) {
-        take(button);
-        connect(button, &QToolButton::clicked, this, &TFormMainForm::SpeedButton5Click);
-    }
+    m_gate.provide(m_top->settingsButton());
+    connect(m_top->settingsButton(), &QToolButton::clicked, this, &TFormMainForm::SpeedButton5Click);
 
-    // The document pop-up menu, entries in their fixed order.
-    for (QAction* a : m_popupActions->actions())
-        m_unbuilt.remove(a);
-    m_popupActions->clear();
-    auto popupEntry = [this](const QString& text, const char* name) {
-        QAction* a = m_popupActions->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    m_popAdd = popupEntry(QStringLiteral("Dodaj nowy"), "Dodajnowy2");
-    connect(m_popAdd, &QAction::triggered, this, &TFormMainForm::SpeedButtonDodajFormClick);
-    m_popEdit = popupEntry(QStringLiteral("Edytuj"), "Edytuj2");
-    connect(m_popEdit, &QAction::triggered, this, &TFormMainForm::EdycjaDokumentu);
-    m_popCopy = popupEntry(QStringLiteral("Utwórz kopię (bez załączników)"), "Utwrzkopibezzacznikw2");
-    connect(m_popCopy, &QAction::triggered, this, &TFormMainForm::Utwrzkopibezzacznikw1Click);
-    m_popDelete = popupEntry(QStringLiteral("Usuń"), "Usun2");
-    connect(m_popDelete, &QAction::triggered, this, &TFormMainForm::SpeedButtonUsunClick);
-    m_popAddAttachment = popupEntry(QStringLiteral("Dodaj załącznik"), "Dodajzalacznik2");
-    markUnbuilt(m_popAddAttachment);
-    m_popupActions->addSeparator();
-
-    auto copyMenu = [this](const char* name, std::initializer_list<std::pair<const char*, int>> entries) {
-        QMenu* menu = m_popupActions->addMenu(QStringLiteral("Kopiuj"));
-        menu->setObjectName(QLatin1String(name));
-        for (const auto& [text, tag] : entries) {
-            QAction* a = menu->addAction(QString::fromUtf8(text));
-            a->setData(tag);
-            const int code = tag;
-            connect(a, &QAction::triggered, this, [this, code] { Nrdokumentu1Click(code); });
-        }
-        return menu;
-    };
-    m_popCopyCustoms = copyMenu("KopiujCelne", {{"Numer własny", 1}, {"Nr dokumentu", 2}});
-    m_popCopyGeneral = copyMenu("KopiujOgolne", {{"Nazwa dokumentu", 1001}, {"Numer dokumentu", 1000}});
-    m_popMoveGroup = m_popupActions->addMenu(QStringLiteral("Przenieś do grupy"));
-    m_popMoveGroup->setObjectName(QStringLiteral("grupy1"));
-    m_popMoveBinder = m_popupActions->addMenu(QStringLiteral("Przenieś do segregatora/teczki"));
-    m_popMoveBinder->setObjectName(QStringLiteral("Przeniesdosegregatora1"));
-    m_popBinders = m_popupActions->addMenu(QStringLiteral("Segregatory"));
-    m_popBinders->setObjectName(QStringLiteral("Segregatory2"));
-    QAction* build = m_popBinders->addAction(
-        QStringLiteral("Twórz słownik segregatorów i teczek na podstawie dokumentów z danej grupy"));
-    connect(build, &QAction::triggered, this,
+    // The document pop-up menu.
+    connect(menus.popAdd, &QAction::triggered, this, &TFormMainForm::SpeedButtonDodajFormClick);
+    connect(menus.popEdit, &QAction::triggered, this, &TFormMainForm::EdycjaDokumentu);
+    connect(menus.popCopy, &QAction::triggered, this, &TFormMainForm::Utwrzkopibezzacznikw1Click);
+    connect(menus.popDelete, &QAction::triggered, this, &TFormMainForm::SpeedButtonUsunClick);
+    for (QMenu* copy : {menus.popCopyCustoms, menus.popCopyGeneral})
+        for (QAction* a : copy->actions())
+            connect(a, &QAction::triggered, this, [this, code = a->data().toInt()] { Nrdokumentu1Click(code); });
+    connect(menus.action(QStringLiteral("Tworzslowniksegregatorow2")), &QAction::triggered, this,
             &TFormMainForm::wrzsowniksegregatorwiteczeknapodstawiedokumnetwzdanejgrupy1Click);
-    connect(m_popupActions, &QMenu::aboutToShow, this, &TFormMainForm::PopupMenuAkcjePopup);
-}
-
-QStringList TFormMainForm::selectedIds() const
-{
-    QStringList ids;
-    for (int row : selectedRows())
-        if (row < m_baza.items.size())
-            ids << m_baza.items.displayed(row).id();
-    return ids;
+    connect(menus.popupActions, &QMenu::aboutToShow, this, &TFormMainForm::PopupMenuAkcjePopup);
 }
 
 void TFormMainForm::applyCommandResult(const CommandResult& result)
@@ -164,25 +123,26 @@ void TFormMainForm::Nrdokumentu1Click(int code)
 
 void TFormMainForm::PopupMenuAkcjePopup()
 {
+    const MainMenus& menus = *m_menus;
     const bool selected = selectedDocument() != nullptr;
     const bool general = !m_commands->customsGroup();
-    for (QMenu* copy : {m_popCopyCustoms, m_popCopyGeneral})
+    for (QMenu* copy : {menus.popCopyCustoms, menus.popCopyGeneral})
         for (QAction* a : copy->actions())
             a->setEnabled(selected);
-    m_popCopy->setEnabled(selected);
-    m_popCopyCustoms->menuAction()->setVisible(!general);
-    m_popCopyGeneral->menuAction()->setVisible(general);
-    m_popEdit->setEnabled(m_btnEdit->isEnabled());
-    m_popAdd->setEnabled(m_btnAdd->isEnabled());
-    m_popDelete->setEnabled(m_btnDelete->isEnabled());
-    enableIf(m_popAddAttachment, m_attAdd && m_attAdd->isEnabled());
-    m_popMoveGroup->menuAction()->setVisible(general);
-    m_popMoveGroup->menuAction()->setEnabled(general);
-    m_popBinders->menuAction()->setVisible(general);
-    m_popMoveBinder->menuAction()->setVisible(general);
-    EditingDialogs::fillGroupMenu(m_popMoveGroup, m_commands->GroupMoveEntries(),
+    menus.popCopy->setEnabled(selected);
+    menus.popCopyCustoms->menuAction()->setVisible(!general);
+    menus.popCopyGeneral->menuAction()->setVisible(general);
+    menus.popEdit->setEnabled(m_tools->editButton()->isEnabled());
+    menus.popAdd->setEnabled(m_tools->addButton()->isEnabled());
+    menus.popDelete->setEnabled(m_tools->deleteButton()->isEnabled());
+    m_gate.enableIf(menus.popAddAttachment, m_attachments->addButton()->isEnabled());
+    menus.popMoveGroup->menuAction()->setVisible(general);
+    menus.popMoveGroup->menuAction()->setEnabled(general);
+    menus.popBinders->menuAction()->setVisible(general);
+    menus.popMoveBinder->menuAction()->setVisible(general);
+    EditingDialogs::fillGroupMenu(menus.popMoveGroup, m_commands->GroupMoveEntries(),
                                   [this](int code) { grupy15Click(code); });
-    EditingDialogs::fillBinderMenu(m_popMoveBinder, m_commands->BinderMoveEntries(),
+    EditingDialogs::fillBinderMenu(menus.popMoveBinder, m_commands->BinderMoveEntries(),
                                    [this](const QString& b, const QString& f) { Zmiensegregator(b, f); });
 }
 

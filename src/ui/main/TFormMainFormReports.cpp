@@ -3,6 +3,7 @@
 
 #include "base/UserDialogs.h"
 #include "report/DocumentReport.h"
+#include "ui/main/MainMenus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,12 +22,6 @@ struct WaitCursor
 };
 
 } // namespace
-
-void TFormMainForm::markBuilt(QObject* control)
-{
-    m_unbuilt.remove(control);
-    enableIf(control, control->property("ruleEnabled").toBool());
-}
 
 void TFormMainForm::wireReports()
 {
@@ -50,34 +45,34 @@ void TFormMainForm::wireReports()
         {"RaportListaZaznaczonePoziomy1", Kind::List, Scope::AllSelected, Orientation::Sideways},
     };
     for (const Entry& e : entries) {
-        QAction* action = menuBar()->findChild<QAction*>(QString::fromLatin1(e.name));
+        QAction* action = m_menus->action(QString::fromLatin1(e.name));
         if (!action)
             continue;
-        markBuilt(action);
+        m_gate.markBuilt(action);
         // The list report's layouts are gated by their submenu; they need no rule of their own.
         if (e.kind == Kind::List)
-            enableIf(action, true);
+            m_gate.enableIf(action, true);
         connect(action, &QAction::triggered, this,
                 [this, e] { runReport(int(e.kind), int(e.scope), int(e.orientation)); });
     }
     for (const char* submenu : {"RaportListaWszystkie1", "RaportListaZaznaczone1"})
-        if (auto* menu = menuBar()->findChild<QMenu*>(QString::fromLatin1(submenu)))
-            markBuilt(menu->menuAction());
+        if (QMenu* menu = m_menus->menu(QString::fromLatin1(submenu)))
+            m_gate.markBuilt(menu->menuAction());
 
     // The pop-up: the chosen document, all of the list, all selected (details reports).
-    const QList<QAction*> popup = m_popupPrint->actions();
+    const QList<QAction*> popup = m_menus->popupPrint->actions();
     const Scope scopes[] = {Scope::Chosen, Scope::AllOfList, Scope::AllSelected};
     for (int i = 0; i < popup.size() && i < 3; ++i) {
-        markBuilt(popup[i]);
+        m_gate.markBuilt(popup[i]);
         connect(popup[i], &QAction::triggered, this,
                 [this, scope = scopes[i]] { runReport(int(Kind::Details), int(scope), int(Orientation::Upright)); });
     }
-    connect(m_popupPrint, &QMenu::aboutToShow, this, [this, popup] {
+    connect(m_menus->popupPrint, &QMenu::aboutToShow, this, [this, popup] {
         const qsizetype selected = selectedRows().size();
         if (popup.size() >= 3) {
-            enableIf(popup[0], selected == 1);
-            enableIf(popup[1], m_baza.items.size() > 0);
-            enableIf(popup[2], selected > 0);
+            m_gate.enableIf(popup[0], selected == 1);
+            m_gate.enableIf(popup[1], m_baza.items.size() > 0);
+            m_gate.enableIf(popup[2], selected > 0);
         }
     });
 }

@@ -1,0 +1,332 @@
+#include "ui/main/AttachmentPanel.h"
+
+#include "base/IniFile.h"
+#include "config/ProgramState.h"
+#include "db/ArchiveDatabase.h"
+#include "db/DocumentStore.h"
+#include "db/Columns.h"
+#include "ui/main/CommandGate.h"
+#include "ui/main/FilesListModel.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* pushButton(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon,
+                        const QString& hint = {})
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(parent->style()->standardIcon(icon));
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+int typeIndex(int groupType)
+{
+    return groupType == 2 ? 1 : 0;
+}
+
+} // namespace
+
+AttachmentPanel::AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate& gate, QMenu* columnMenu,
+                                 QMenu* popup, QWidget* parent)
+    : QWidget(parent), m_baza(baza), m_state(state), m_gate(gate), m_columnMenu(columnMenu), m_popup(popup)
+{
+    setObjectName(QStringLiteral("PanelDokumenty"));
+    m_model = new FilesListModel(this);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("AdvPanelDokTitle"));
+    m_title->setTextFormat(Qt::RichText);
+    m_title->setAutoFillBackground(true);
+    m_title->setMinimumHeight(24);
+
+    m_files = new QTableView(this);
+    m_files->setObjectName(QStringLiteral("ListViewPliki"));
+    m_files->setModel(m_model);
+    m_files->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_files->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_files->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_files->setShowGrid(true);
+    m_files->verticalHeader()->hide();
+    m_files->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_files->verticalHeader()->setDefaultSectionSize(20);
+    m_files->setWordWrap(false);
+    QFont listFont(QStringLiteral("Tahoma"));
+    listFont.setPixelSize(13);
+    m_files->setFont(listFont);
+    QHeaderView* fh = m_files->horizontalHeader();
+    fh->setSectionsClickable(true);
+    fh->setSortIndicatorShown(true);
+    fh->setStretchLastSection(false);
+    fh->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fh, &QHeaderView::sectionClicked, this, &AttachmentPanel::columnClicked);
+    connect(fh, &QHeaderView::customContextMenuRequested, this, &AttachmentPanel::columnMenuAt);
+    connect(fh, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (!m_syncingHeader && size > 0 && logical < m_model->columns().size())
+            m_model->columns()[logical].width = size;
+    });
+    connect(m_files->selectionModel(), &QItemSelectionModel::selectionChanged, this, &AttachmentPanel::updateButtons);
+    m_files->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_files, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_popup->popup(m_files->viewport()->mapToGlobal(pos)); });
+    applyColumnWidths();
+
+    m_actions = new QWidget(this);
+    m_actions->setObjectName(QStringLiteral("PanelAction"));
+    auto* caption = new QLabel(QStringLiteral("<b>Załączniki</b>"), m_actions);
+    m_add = pushButton(m_actions, "ButtonDodaj", QString(), QStyle::SP_FileDialogNewFolder, QStringLiteral("Dodaj załącznik"));
+    m_edit = pushButton(m_actions, "ButtonEdytuj", QString(), QStyle::SP_FileDialogDetailedView, QStringLiteral("Edytuj załącznik"));
+    m_delete = pushButton(m_actions, "ButtonUsun", QString(), QStyle::SP_TrashIcon, QStringLiteral("Usuń załącznik"));
+    m_mail = pushButton(m_actions, "ButtonMail", QStringLiteral("Wyślij pocztą e-mail"), QStyle::SP_ArrowForward);
+    m_exportPdf = pushButton(m_actions, "ButtonExportPDF", QStringLiteral("Eksportuj jako PDF"), QStyle::SP_FileIcon);
+    m_exportPdf->hide();
+
+    m_fileActions = new QWidget(m_actions);
+    m_fileActions->setObjectName(QStringLiteral("PanelPanelAkcjiZalacznik"));
+    auto* fileCaption = new QLabel(QStringLiteral("<b>Pliki załącznika</b>"), m_fileActions);
+    m_assign = pushButton(m_fileActions, "ButtonPrzypisz", QString(), QStyle::SP_DirOpenIcon, QStringLiteral("Wybierz plik z dysku"));
+    m_scan = pushButton(m_fileActions, "ButtonSkanuj", QString(), QStyle::SP_DesktopIcon, QStringLiteral("Skanuj plik"));
+    m_removeFile = pushButton(m_fileActions, "ButtonUsunPrzypisanie", QString(), QStyle::SP_DialogDiscardButton, QStringLiteral("Usuń"));
+    m_show = pushButton(m_fileActions, "ButtonPokaz", QStringLiteral("Podgląd"), QStyle::SP_FileDialogContentsView);
+    for (QObject* b : std::initializer_list<QObject*>{m_add, m_edit, m_delete, m_mail, m_exportPdf, m_assign, m_scan,
+                                                      m_removeFile, m_show})
+        m_gate.markUnbuilt(b);
+
+    auto* fileRow = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_assign, m_scan, m_removeFile})
+        fileRow->addWidget(w);
+    auto* fileLayout = new QVBoxLayout(m_fileActions);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileLayout->addWidget(fileCaption);
+    fileLayout->addLayout(fileRow);
+    fileLayout->addWidget(m_show);
+
+    auto* attRow = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_add, m_edit, m_delete})
+        attRow->addWidget(w);
+    auto* actionLayout = new QVBoxLayout(m_actions);
+    actionLayout->setContentsMargins(4, 0, 0, 0);
+    actionLayout->addWidget(caption);
+    actionLayout->addLayout(attRow);
+    actionLayout->addWidget(m_mail);
+    actionLayout->addWidget(m_exportPdf);
+    actionLayout->addSpacing(8);
+    actionLayout->addWidget(m_fileActions);
+    actionLayout->addStretch();
+    m_actions->setFixedWidth(190);
+    m_actions->hide();
+    m_fileActions->hide();
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_files, 1);
+    body->addWidget(m_actions);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_title);
+    layout->addLayout(body, 1);
+}
+
+void AttachmentPanel::showDocument(DA_Item* doc, const QString& title)
+{
+    m_actions->setVisible(doc != nullptr);
+    m_title->setText(title);
+    fill(doc);
+}
+
+void AttachmentPanel::fill(DA_Item* document)
+{
+    if (!document) {
+        m_model->setRows({});
+        updateButtons();
+        applySortMarks();
+        return;
+    }
+    // The shown order is the stored order from now on: it is saved with the document.
+    const QList<int> order = m_baza.AttachmentOrder(*document);
+    P_DocFiles sorted;
+    for (int i : order)
+        sorted << document->Attachments.at(i);
+    if (sorted.size() == document->Attachments.size())
+        document->Attachments = sorted;
+    m_model->setRows(FilesListModel::rowsFor(*document));
+    updateButtons();
+
+    QList<FileColumn>& columns = m_model->columns();
+    if (!columns.isEmpty() && columns.last().width > 0) {
+        int others = 0;
+        for (int i = 0; i + 1 < columns.size(); ++i)
+            others += columns.at(i).width;
+        columns.last().width = qMax(100, m_files->width() - others - 30);
+        applyColumnWidths();
+    }
+    applySortMarks();
+}
+
+void AttachmentPanel::documentSelectionChanged()
+{
+    for (QObject* c : std::initializer_list<QObject*>{m_mail, m_add, m_exportPdf, m_edit, m_delete})
+        m_gate.enableIf(c, false);
+    if (const DA_Item* doc = document()) {
+        m_gate.enableIf(m_add, true);
+        const bool files = doc->Attachments.CountFiles() > 0;
+        m_gate.enableIf(m_mail, files);
+        m_gate.enableIf(m_exportPdf, files);
+    }
+}
+
+void AttachmentPanel::updateButtons()
+{
+    for (QObject* c : std::initializer_list<QObject*>{m_assign, m_scan, m_show, m_removeFile, m_edit, m_delete, m_mail,
+                                                      m_exportPdf})
+        m_gate.enableIf(c, false);
+    if (const DA_Item* doc = document()) {
+        const bool files = doc->Attachments.CountFiles() > 0;
+        m_gate.enableIf(m_mail, files);
+        m_gate.enableIf(m_exportPdf, files);
+        m_gate.enableIf(m_add, true);
+    }
+    const FileRow* row = selectedRow();
+    const bool attachmentRow = row && row->attachment >= 0;
+    if (attachmentRow) {
+        m_gate.enableIf(m_assign, true);
+        m_gate.enableIf(m_scan, true);
+        m_gate.enableIf(m_show, !row->fileLabel.isEmpty());
+        m_gate.enableIf(m_removeFile, !row->fileLabel.isEmpty());
+        m_gate.enableIf(m_edit, true);
+        m_gate.enableIf(m_delete, true);
+    }
+    m_fileActions->setVisible(attachmentRow);
+}
+
+const FileRow* AttachmentPanel::selectedRow() const
+{
+    const QModelIndexList rows = m_files->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_model->rowAt(rows.first().row());
+}
+
+void AttachmentPanel::applyColumnWidths()
+{
+    QHeaderView* header = m_files->horizontalHeader();
+    m_syncingHeader = true;
+    const QList<FileColumn>& columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        header->setSectionHidden(i, columns.at(i).width <= 0);
+        if (columns.at(i).width > 0)
+            header->resizeSection(i, columns.at(i).width);
+    }
+    m_syncingHeader = false;
+}
+
+void AttachmentPanel::applySortMarks()
+{
+    const int type = m_baza.currentType();
+    const int code = m_baza.filesSortColumn(type);
+    int section = -1;
+    const QList<FileColumn>& columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).code == code)
+            section = i;
+    m_files->horizontalHeader()->setSortIndicator(section, m_baza.filesSortAscending(type) ? Qt::AscendingOrder
+                                                                                            : Qt::DescendingOrder);
+}
+
+void AttachmentPanel::columnClicked(int section)
+{
+    DA_Item* doc = document();
+    const int code = section >= 0 && section < m_model->columns().size() ? m_model->columns().at(section).code : 0;
+    if (!doc || code <= 0) {
+        applySortMarks();
+        return;
+    }
+    const int t = typeIndex(m_baza.currentType());
+    Settings& s = m_state.settings;
+    if (s.filesColumn[t] == code) {
+        s.filesAsc[t] = !s.filesAsc[t];
+    } else {
+        s.filesColumn[t] = code;
+        s.filesAsc[t] = true;
+    }
+    fill(doc);
+}
+
+void AttachmentPanel::columnMenuAt(const QPoint& pos)
+{
+    m_columnMenu->clear();
+    const QList<FileColumn>& columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        QAction* a = m_columnMenu->addAction(columns.at(i).caption);
+        a->setCheckable(true);
+        a->setChecked(columns.at(i).width > 0);
+        a->setData(i);
+        connect(a, &QAction::triggered, this, [this, i] { toggleColumn(i); });
+    }
+    m_columnMenu->popup(m_files->horizontalHeader()->mapToGlobal(pos));
+}
+
+void AttachmentPanel::toggleColumn(int section)
+{
+    QList<FileColumn>& columns = m_model->columns();
+    if (section < 0 || section >= columns.size())
+        return;
+    FileColumn& column = columns[section];
+    column.width = column.width > 0 ? 0 : Columns::attachmentDefaultWidth(column.code);
+    applyColumnWidths();
+    saveColumns();
+}
+
+void AttachmentPanel::saveColumns()
+{
+    if (m_state.columnFilesFile.isEmpty())
+        return;
+    IniFile ini(m_state.columnFilesFile);
+    ini.load();
+    const QString section = QStringLiteral("type_%1").arg(m_baza.currentType());
+    ini.eraseSection(section);
+    const QList<FileColumn>& columns = m_model->columns();
+    ini.writeInt(section, QStringLiteral("Count"), int(columns.size()));
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString key = QStringLiteral("Item_%1_").arg(i + 1);
+        ini.writeInt(section, key + QStringLiteral("kod"), columns.at(i).code);
+        ini.writeInt(section, key + QStringLiteral("width"), columns.at(i).width);
+        ini.writeInt(section, key + QStringLiteral("align"), columns.at(i).align);
+        ini.writeString(section, key + QStringLiteral("name"), columns.at(i).caption);
+    }
+    ini.save();
+}
+
+void AttachmentPanel::loadColumns()
+{
+    QList<FileColumn>& columns = m_model->columns();
+    IniFile ini(m_state.columnFilesFile);
+    if (!m_state.columnFilesFile.isEmpty())
+        ini.load();
+    const QString section = QStringLiteral("type_%1").arg(m_baza.currentType());
+    const int count = qBound(0, ini.readInt(section, QStringLiteral("Count"), 0), 1000);
+    if (count < 1) {
+        for (FileColumn& c : columns)
+            c.width = Columns::attachmentDefaultWidth(c.code);
+    } else {
+        for (int i = 1; i <= count; ++i) {
+            const QString key = QStringLiteral("Item_%1_").arg(i);
+            const int code = ini.readInt(section, key + QStringLiteral("kod"), -10);
+            const int width = qMax(0, ini.readInt(section, key + QStringLiteral("width"), 100));
+            for (FileColumn& c : columns) {
+                if (c.code == code) {
+                    c.width = width;
+                    break;
+                }
+            }
+        }
+    }
+    applyColumnWidths();
+}

@@ -1,0 +1,88 @@
+#pragma once
+#include <QWidget>
+
+#include <functional>
+
+class CommandGate;
+class DA_Baza;
+class DA_Item;
+class FilesListModel;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableView;
+struct FileRow;
+struct ProgramState;
+
+// Under the document list: the chosen document's title, its attachments and files,
+// and at their right the attachment and file buttons.
+class AttachmentPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate& gate, QMenu* columnMenu, QMenu* popup,
+                    QWidget* parent = nullptr);
+
+    // Where the panel asks for the document it shows (the list's selected one).
+    void setDocumentSource(std::function<DA_Item*()> source) { m_document = std::move(source); }
+    DA_Item* document() const { return m_document ? m_document() : nullptr; }
+
+    // Shows doc (or nothing) under its title.
+    void showDocument(DA_Item* doc, const QString& title);
+    // Fills the list from doc's attachments in the stored order (null: empties it).
+    void fill(DA_Item* doc);
+    // The buttons that follow the list's selection.
+    void updateButtons();
+    // The buttons that follow the document list's selection.
+    void documentSelectionChanged();
+
+    void saveColumns();
+    void loadColumns();
+
+    QTableView* view() const { return m_files; }
+    FilesListModel* model() const { return m_model; }
+    QMenu* popup() const { return m_popup; }
+    // The selected row, or null.
+    const FileRow* selectedRow() const;
+
+    QLabel* title() const { return m_title; }
+    QPushButton* addButton() const { return m_add; }
+    QPushButton* editButton() const { return m_edit; }
+    QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* mailButton() const { return m_mail; }
+    QPushButton* exportPdfButton() const { return m_exportPdf; }
+    QPushButton* assignButton() const { return m_assign; }
+    QPushButton* scanButton() const { return m_scan; }
+    QPushButton* removeFileButton() const { return m_removeFile; }
+    QPushButton* showButton() const { return m_show; }
+
+private:
+    void applyColumnWidths();
+    void applySortMarks();
+    void columnClicked(int section);
+    void columnMenuAt(const QPoint& pos);
+    void toggleColumn(int section);
+
+    DA_Baza& m_baza;
+    ProgramState& m_state;
+    CommandGate& m_gate;
+    QMenu* m_columnMenu;
+    QMenu* m_popup;
+    std::function<DA_Item*()> m_document;
+    bool m_syncingHeader = false;
+
+    FilesListModel* m_model = nullptr;
+    QLabel* m_title = nullptr;
+    QTableView* m_files = nullptr;
+    QWidget* m_actions = nullptr;
+    QWidget* m_fileActions = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_edit = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_mail = nullptr;
+    QPushButton* m_exportPdf = nullptr;
+    QPushButton* m_assign = nullptr;
+    QPushButton* m_scan = nullptr;
+    QPushButton* m_removeFile = nullptr;
+    QPushButton* m_show = nullptr;
+};
