@@ -1,0 +1,262 @@
+#include "backup/ArchiveBackup.h"
+
+#include "backup/CopyName.h"
+#include "backup/DatabaseSnapshot.h"
+#include "backup/ZipFileSource.h"
+#include "backup/ZipNames.h"
+#include "lang/LangAdmin.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace ArchiveBackup {
+
+namespace {
+
+QString kom(const char* text)
+{
+    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
+}
+
+QString problem(const char* what, const QString& path, const QString& reason)
+{
+    return kom(what) + QStringLiteral(" [") + path + QStringLiteral("]:\n\n") + reason;
+}
+
+struct Entry
+{
+    QString name;       // name in the copy, '/' separated
+    QString source;     // file read for it
+    qint64 size = 0;
+    std::time_t mtime = 0;
+};
+
+Entry entryFor(const QString& name, const QFileInfo& info)
+{
+    return Entry{name, info.absoluteFilePath(), info.size(), std::time_t(info.lastModified().toSecsSinceEpoch())};
+}
+
+// Every file of the files folder (sub-folders too) and the dictionaries beside the database.
+std::vector<Entry> collectFiles(const QDir& archiveFolder)
+{
+    std::vector<Entry> entries;
+    const QString files = archiveFolder.filePath(CopyName::kFilesFolder);
+    QStringList found;
+    QDirIterator it(files, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    for (const QString& path : found)
+        entries.push_back(entryFor(CopyName::kFilesFolder + QLatin1Char('/') + QDir(files).relativeFilePath(path),
+                                   QFileInfo(path)));
+    for (const QString& name : {CopyName::kGroupFile, CopyName::kBinderFile}) {
+        const QFileInfo info(archiveFolder.filePath(name));
+        if (info.isFile())
+            entries.push_back(entryFor(name, info));
+    }
+    return entries;
+}
+
+QString zipErrorText(zip_error_t* error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+struct ZipHandle
+{
+    zip_t* zip = nullptr;
+    ~ZipHandle()
+    {
+        if (zip)
+            zip_discard(zip);
+    }
+};
+
+// Adds an entry streamed from its source file: stored when compressed already, else
+// deflated at the fastest level.
+bool addEntry(zip_t* zip, const Entry& entry, ZipFeed& feed)
+{
+    zip_source_t* source = makeZipFileSource(zip, entry.source, entry.size, entry.mtime, feed);
+    if (!source)
+        return false;
+    bool cp852 = false;
+    const QByteArray oem = zipnames::toCp852(entry.name, &cp852);
+    const QByteArray name = cp852 ? oem : entry.name.toUtf8();
+    const zip_int64_t index =
+        zip_file_add(zip, name.constData(), source, (cp852 ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_UTF_8) | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        return false;
+    }
+    if (CopyName::isCompressedAlready(entry.name))
+        return zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0) == 0;
+    return zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) == 0;
+}
+
+enum class Check { Good, Stopped, Bad };
+
+// Reads every entry of the written copy back; libzip compares each with its CRC.
+Check verify(const QString& path, const std::vector<Entry>& entries, ByteProgress& progress, QString* why)
+{
+    int errorCode = 0;
+    ZipHandle handle;
+    handle.zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
+    if (!handle.zip) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, errorCode);
+        *why = problem("Nie można odczytać kopii", path, zipErrorText(&error));
+        zip_error_fini(&error);
+        return Check::Bad;
+    }
+    if (zip_get_num_entries(handle.zip, 0) != zip_int64_t(entries.size())) {
+        *why = problem("Kopia nie zawiera wszystkich plików", path, QString());
+        return Check::Bad;
+    }
+    std::vector<char> buffer(1 << 16);
+    for (zip_uint64_t i = 0; i < entries.size(); ++i) {
+        zip_file_t* file = zip_fopen_index(handle.zip, i, 0);
+        zip_int64_t n = file ? 0 : -1;
+        while (file && (n = zip_fread(file, buffer.data(), buffer.size())) > 0)
+            if (!progress.advance(n)) {
+                zip_fclose(file);
+                return Check::Stopped;
+            }
+        if (n < 0) {
+            const QString reason = zipErrorText(file ? zip_file_get_error(file) : zip_get_error(handle.zip));
+            if (file)
+                zip_fclose(file);
+            *why = problem("Kopia jest uszkodzona, plik", entries[i].name, reason);
+            return Check::Bad;
+        }
+        zip_fclose(file);
+    }
+    return Check::Good;
+}
+
+} // namespace
+
+Outcome make(const QString& archivePath, const QString& copyPath, const JobControl& control)
+{
+    Outcome out;
+    const QFileInfo database(archivePath);
+    const QFileInfo copy(copyPath);
+    const QString folder = copy.absolutePath();
+    const auto stopped = [&out] {
+        out.status = Outcome::Stopped;
+        out.message = kom("Operacja została przerwana przez użytkownika!");
+        return out;
+    };
+    const auto failed = [&out](const QString& message) {
+        out.status = Outcome::Failed;
+        out.message = message;
+        return out;
+    };
+    if (!database.isFile())
+        return failed(problem("Nie można odczytać pliku", archivePath, kom("Plik nie istnieje.")));
+    if (!QFileInfo(folder).isDir())
+        return failed(problem("Nie można zapisać kopii w folderze", folder, kom("Folder nie istnieje.")));
+
+    std::vector<Entry> entries = collectFiles(database.dir());
+    qint64 fileBytes = 0;
+    for (const Entry& e : entries)
+        fileBytes += e.size;
+    // Work: the snapshot, then writing and reading back every byte.
+    const qint64 dbBytes = database.size();
+    ByteProgress progress(control, dbBytes + 2 * (fileBytes + dbBytes));
+
+    // The snapshot lives beside the copy only while the copy is written.
+    QTemporaryFile snapshot(QDir(folder).filePath(QStringLiteral(".skrytnik-baza-XXXXXX")));
+    if (!snapshot.open())
+        return failed(problem("Nie można zapisać kopii w folderze", folder, snapshot.errorString()));
+    snapshot.close();
+    qint64 copied = 0;
+    QString reason;
+    const DatabaseSnapshot::Result taken = DatabaseSnapshot::copy(
+        database.absoluteFilePath(), snapshot.fileName(),
+        [&](qint64 bytes) {
+            const bool go = progress.advance(qMin(bytes, dbBytes) - copied);
+            copied = qMin(bytes, dbBytes);
+            return go;
+        },
+        &reason);
+    if (taken == DatabaseSnapshot::Result::Stopped)
+        return stopped();
+    if (taken == DatabaseSnapshot::Result::Failed)
+        return failed(problem("Nie można skopiować bazy danych", archivePath, reason));
+    progress.advance(dbBytes - copied);
+    Entry dbEntry = entryFor(database.fileName(), QFileInfo(snapshot.fileName()));
+    dbEntry.mtime = std::time_t(database.lastModified().toSecsSinceEpoch());
+    entries.push_back(dbEntry);
+
+    // libzip writes to its own temporary file and renames it to this name on close.
+    const QString partPath = copyPath + QStringLiteral(".part");
+    struct RemoveOnExit
+    {
+        QString path;
+        bool keep = false;
+        ~RemoveOnExit()
+        {
+            if (!keep)
+                QFile::remove(path);
+        }
+    } part{partPath};
+
+    ZipFeed feed;
+    feed.advance = [&progress](qint64 bytes) { return progress.advance(bytes); };
+    {
+        int errorCode = 0;
+        ZipHandle handle;
+        handle.zip = zip_open(QFile::encodeName(partPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
+        if (!handle.zip) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, errorCode);
+            const QString text = zipErrorText(&error);
+            zip_error_fini(&error);
+            return failed(problem("Nie można zapisać kopii", copyPath, text));
+        }
+        for (const Entry& e : entries)
+            if (!addEntry(handle.zip, e, feed))
+                return failed(problem("Nie można zapisać kopii", copyPath, zipErrorText(zip_get_error(handle.zip))));
+        const int closed = zip_close(handle.zip);
+        if (closed == 0) {
+            handle.zip = nullptr;
+        } else {
+            if (control.stopRequested())
+                return stopped();
+            if (!feed.failedPath.isEmpty())
+                return failed(problem("Nie można odczytać pliku", feed.failedPath, feed.failedReason));
+            return failed(problem("Nie można zapisać kopii", copyPath, zipErrorText(zip_get_error(handle.zip))));
+        }
+    }
+    if (control.stopRequested())
+        return stopped();
+
+    switch (verify(partPath, entries, progress, &reason)) {
+    case Check::Stopped:
+        return stopped();
+    case Check::Bad:
+        return failed(reason);
+    case Check::Good:
+        break;
+    }
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(copyPath).constData()) != 0)
+        return failed(problem("Nie można zapisać kopii", copyPath, QString::fromLocal8Bit(std::strerror(errno))));
+    part.keep = true;
+    out.status = Outcome::Done;
+    out.copyPath = copy.absoluteFilePath();
+    out.message = kom("Kopia została utworzona.");
+    return out;
+}
+
+} // namespace ArchiveBackup
