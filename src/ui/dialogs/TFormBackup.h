@@ -34,10 +34,12 @@ public:
     // The restored archive the user chose to open at once; empty otherwise.
     const QString& archiveToOpen() const { return m_archiveToOpen; }
 
+    // Escape: ignored while busy.
+    void reject() override;
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void SpeedButtonFolderClick();
