@@ -87,6 +87,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireFrame();
     wireDocumentCommands();
     wireReports();
+    wireBackup();
     setAcceptDrops(true);
     PokazListe(QString());
 }
@@ -298,11 +299,21 @@ void TFormMainForm::openConnected(const QString& path)
 
 void TFormMainForm::Otwrz1Click()
 {
+    ZmienBaze(QString());
+}
+
+void TFormMainForm::saveDictionaries()
+{
     const DA_Grupa* group = m_baza.groups.byCode(m_state.currentGroup());
     m_state.binders.write(m_state.binderFile, m_state.currentGroup(), group ? GroupList::displayName(*group) : QString());
     m_baza.groups.write(m_state.groupFile);
+}
+
+void TFormMainForm::ZmienBaze(const QString& path)
+{
+    saveDictionaries();
     const QString previous = m_dm.isConnected() ? m_dm.path() : QString();
-    const int result = ArchiveSession::repeatOpen([this](const QString& path) { return OtworzBaze(path); }, QString());
+    const int result = ArchiveSession::repeatOpen([this](const QString& p) { return OtworzBaze(p); }, path);
     // A failed attempt closes the archive that was open; giving up must leave the
     // program working on that archive, not on none.
     if (result == 2 && !m_dm.isConnected() && !previous.isEmpty() && ArchiveSession::connect(m_dm, previous))

@@ -22,6 +22,7 @@ class GroupStrip;
 class ListToolStrip;
 class MainMenus;
 class TBazaDM;
+class TFormBackup;
 class TFormZmianaBazyDanych;
 struct ProgramState;
 
@@ -48,6 +49,10 @@ public:
     int OtworzBaze(const QString& path);
     // "Zmień bazę danych...".
     void Otwrz1Click();
+    // Opens the archive at path as "Zmień bazę danych..." does (empty: offer the selection).
+    void ZmienBaze(const QString& path);
+    // "Bezpieczeństwo danych": the copy window on its backup (0) or restore (1) page.
+    void Bezpieczenstwodanych(int page);
 
     void OdswiezListe(bool rebuildEntries, const QString& selectId);
     void PokazListe(const QString& selectId);
@@ -127,6 +132,10 @@ private:
     // Menu "Wydruk" and the pop-up of the "Wydruk" button over the report generator.
     void wireReports();
     void runReport(int kind, int scope, int orientation);
+    // Menu "Plik" / "Bezpieczeństwo danych" over the copy window.
+    void wireBackup();
+    // Writes the group and binder files as the window holds them.
+    void saveDictionaries();
     void applyCommandResult(const CommandResult& result);
     QStringList selectedIds() const;
 
@@ -144,6 +153,7 @@ private:
     P_DocFile m_detachedAttachment;
 
     TFormZmianaBazyDanych* m_dbDialog = nullptr;
+    TFormBackup* m_backupDialog = nullptr;
     QTimer* m_timerFiltr = nullptr;
     QTimer* m_timerInfo = nullptr;
 
