@@ -4,6 +4,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QStringDecoder>
 
 namespace {
@@ -39,6 +40,9 @@ QString LANG_admin::languageFilePath(const QString& programFolder, const QString
 
 QString LANG_admin::GetText(const QString& section, const QString& polishText)
 {
+    // Backup and restore build their messages on a worker thread; a lookup may add a line.
+    static QMutex lookup;
+    const QMutexLocker lock(&lookup);
     if (m_code == QLatin1String("PL"))
         return polishText;
     const QString name = section + QChar('_') + polishText;

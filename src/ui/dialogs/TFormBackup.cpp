@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,6 +57,12 @@ QProgressBar* progressBar(QWidget* parent, const char* name)
 }
 
 const QString kFolderTitle = QStringLiteral("Wybierz folder na kopię bazy danych");
+
+// Folder dialogs open where the field points, else in the home folder (not the program's).
+QString startFolder(const QString& field)
+{
+    return field.isEmpty() ? QDir::homePath() : field;
+}
 
 } // namespace
 
@@ -246,7 +253,7 @@ void TFormBackup::SpeedButtonFolderClick()
 {
     if (m_busy)
         return;
-    const QString folder = UserDialogs::current().chooseFolder(kFolderTitle, m_folder->text());
+    const QString folder = UserDialogs::current().chooseFolder(kFolderTitle, startFolder(m_folder->text()));
     if (folder.isEmpty())
         return;
     m_folder->setText(folder);
@@ -289,7 +296,7 @@ void TFormBackup::SpeedButtonPlikKopiiClick()
 
 void TFormBackup::SpeedButtonFolderOdtworzClick()
 {
-    const QString folder = UserDialogs::current().chooseFolder(kFolderTitle, m_restoreFolder->text());
+    const QString folder = UserDialogs::current().chooseFolder(kFolderTitle, startFolder(m_restoreFolder->text()));
     if (!folder.isEmpty())
         m_restoreFolder->setText(folder);
 }
