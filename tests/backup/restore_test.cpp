@@ -183,6 +183,18 @@ TEST(Restore, CopyOfTheWindowsEditionWithBackslashesAndCp852Names)
     EXPECT_EQ(p.outside(), QStringList());
 }
 
+TEST(Restore, JetDatabaseOfAWindowsCopyIsRestoredButNotOfferedForOpening)
+{
+    Place p;
+    const QByteArray jet = testsupport::readAll(testsupport::dataFile("proto_dok.mdb"));
+    ASSERT_FALSE(jet.isEmpty());
+    ASSERT_TRUE(writeZip(p.copy, {{"skrytn.skdb", jet}, {"ZV_Files\\{A}.jpg", "obraz"}}));
+    const ArchiveRestore::Outcome r = ArchiveRestore::restore(p.copy, p.chosen, JobControl{});
+    ASSERT_EQ(r.status, ArchiveRestore::Outcome::Done) << r.message.toStdString();
+    EXPECT_FALSE(r.databaseOpens);
+    EXPECT_EQ(testsupport::readAll(r.databasePath), jet);
+}
+
 TEST(Restore, OurOwnCopiesWriteNamesTheWindowsWay)
 {
     testsupport::TestArchive archive;
