@@ -29,9 +29,10 @@ QString kom(const char* text)
     return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
 }
 
-QString problem(const char* what, const QString& path, const QString& reason)
+QString problem(const char* what, const QString& path, const QString& reason = {})
 {
-    return kom(what) + QStringLiteral(" [") + path + QStringLiteral("]:\n\n") + reason;
+    const QString place = kom(what) + QStringLiteral(" [") + path + QStringLiteral("]");
+    return reason.isEmpty() ? place : place + QStringLiteral(":\n\n") + reason;
 }
 
 struct Entry
@@ -120,7 +121,7 @@ Check verify(const QString& path, const std::vector<Entry>& entries, ByteProgres
         return Check::Bad;
     }
     if (zip_get_num_entries(handle.zip, 0) != zip_int64_t(entries.size())) {
-        *why = problem("Kopia nie zawiera wszystkich plików", path, QString());
+        *why = problem("Kopia nie zawiera wszystkich plików", path);
         return Check::Bad;
     }
     std::vector<char> buffer(1 << 16);
