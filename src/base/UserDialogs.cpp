@@ -22,3 +22,7 @@ UserDialogs* g_current = &g_silent;
 UserDialogs& UserDialogs::current() { return *g_current; }
 
 void UserDialogs::install(UserDialogs* dialogs) { g_current = dialogs ? dialogs : &g_silent; }
+
+bool UserDialogs::openWithDesktop(const QString&) { return false; }
+
+bool UserDialogs::startProgram(const QString&, const QStringList&) { return false; }

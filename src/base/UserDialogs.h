@@ -21,6 +21,10 @@ public:
     virtual QStringList openFiles(const QString& title, const QString& filter, const QString& startPath = {}) = 0;
     virtual QString saveFile(const QString& title, const QString& filter, const QString& startPath = {}) = 0;
     virtual QString chooseFolder(const QString& title, const QString& startPath = {}) = 0;
+    // Opens a file with the desktop's default application (by default: nothing is opened).
+    virtual bool openWithDesktop(const QString& path);
+    // Starts program detached with the arguments, each one argument (by default: nothing).
+    virtual bool startProgram(const QString& program, const QStringList& arguments);
 
     // The implementation in force; never null (a silent one until a front end installs its own).
     static UserDialogs& current();

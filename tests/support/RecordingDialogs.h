@@ -33,6 +33,16 @@ public:
     }
     QString saveFile(const QString& title, const QString&, const QString&) override { return nextFile(title); }
     QString chooseFolder(const QString& title, const QString&) override { return nextFile(title); }
+    bool openWithDesktop(const QString& path) override
+    {
+        opened << path;
+        return true;
+    }
+    bool startProgram(const QString& program, const QStringList& arguments) override
+    {
+        started << QStringList{program} + arguments;
+        return true;
+    }
 
     QStringList messages;
     QStringList questions;
@@ -41,6 +51,8 @@ public:
     QList<Answer> answers;        // scripted answers, first used first
     QStringList files;            // scripted file or folder choices
     QList<QStringList> fileLists; // scripted multi-file choices
+    QStringList opened;           // files handed to the desktop's default application
+    QList<QStringList> started;   // programs started: program, then its arguments
 
 private:
     QString nextFile(const QString& title)

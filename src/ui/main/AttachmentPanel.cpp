@@ -5,10 +5,15 @@
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
 #include "db/Columns.h"
+#include "ui/dialogs/ScanProvider.h"
 #include "ui/main/CommandGate.h"
 #include "ui/main/FilesListModel.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -98,9 +103,14 @@ AttachmentPanel::AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate
     m_scan = pushButton(m_fileActions, "ButtonSkanuj", QString(), QStyle::SP_DesktopIcon, QStringLiteral("Skanuj plik"));
     m_removeFile = pushButton(m_fileActions, "ButtonUsunPrzypisanie", QString(), QStyle::SP_DialogDiscardButton, QStringLiteral("Usuń"));
     m_show = pushButton(m_fileActions, "ButtonPokaz", QStringLiteral("Podgląd"), QStyle::SP_FileDialogContentsView);
-    for (QObject* b : std::initializer_list<QObject*>{m_add, m_edit, m_delete, m_mail, m_exportPdf, m_assign, m_scan,
-                                                      m_removeFile, m_show})
+    for (QPushButton* b : {m_add, m_edit, m_delete, m_mail, m_exportPdf, m_assign, m_scan, m_removeFile, m_show}) {
+        // Image-only buttons: the hint is also their name for screen readers.
+        b->setAccessibleName(b->text().isEmpty() ? b->toolTip() : b->text());
         m_gate.markUnbuilt(b);
+    }
+    m_files->setAccessibleName(QStringLiteral("Załączniki"));
+    setAcceptDrops(true);
+    m_files->setAcceptDrops(false);
 
     auto* fileRow = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{m_assign, m_scan, m_removeFile})
@@ -199,7 +209,7 @@ void AttachmentPanel::updateButtons()
     const bool attachmentRow = row && row->attachment >= 0;
     if (attachmentRow) {
         m_gate.enableIf(m_assign, true);
-        m_gate.enableIf(m_scan, true);
+        m_gate.enableIf(m_scan, bool(scanProvider()));
         m_gate.enableIf(m_show, !row->fileLabel.isEmpty());
         m_gate.enableIf(m_removeFile, !row->fileLabel.isEmpty());
         m_gate.enableIf(m_edit, true);
@@ -329,4 +339,45 @@ void AttachmentPanel::loadColumns()
         }
     }
     applyColumnWidths();
+}
+
+namespace {
+bool carriesFiles(const QMimeData* mime)
+{
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            return true;
+    return false;
+}
+} // namespace
+
+void AttachmentPanel::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (carriesFiles(event->mimeData()) && m_dropRule && m_dropRule())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void AttachmentPanel::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (carriesFiles(event->mimeData()) && m_dropRule && m_dropRule())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void AttachmentPanel::dropEvent(QDropEvent* event)
+{
+    if (!m_dropRule || !m_dropRule()) {
+        event->ignore();
+        return;
+    }
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    event->acceptProposedAction();
+    if (!files.isEmpty())
+        Q_EMIT filesDropped(files);
 }

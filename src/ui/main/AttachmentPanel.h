@@ -23,6 +23,8 @@ public:
     AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate& gate, QMenu* columnMenu, QMenu* popup,
                     QWidget* parent = nullptr);
 
+    // Whether files dropped on the panel are taken (else the drop goes to the window).
+    void setDropRule(std::function<bool()> rule) { m_dropRule = std::move(rule); }
     // Where the panel asks for the document it shows (the list's selected one).
     void setDocumentSource(std::function<DA_Item*()> source) { m_document = std::move(source); }
     DA_Item* document() const { return m_document ? m_document() : nullptr; }
@@ -56,6 +58,14 @@ public:
     QPushButton* removeFileButton() const { return m_removeFile; }
     QPushButton* showButton() const { return m_show; }
 
+Q_SIGNALS:
+    void filesDropped(const QStringList& files);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void applyColumnWidths();
     void applySortMarks();
@@ -69,6 +79,7 @@ private:
     QMenu* m_columnMenu;
     QMenu* m_popup;
     std::function<DA_Item*()> m_document;
+    std::function<bool()> m_dropRule;
     bool m_syncingHeader = false;
 
     FilesListModel* m_model = nullptr;

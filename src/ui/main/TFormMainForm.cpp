@@ -1,6 +1,7 @@
 #include "ui/main/TFormMainForm.h"
 
 #include "app/ArchiveSession.h"
+#include "app/AttachmentCommands.h"
 #include "base/UserDialogs.h"
 #include "config/Folders.h"
 #include "config/Groups.h"
@@ -88,6 +89,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireDocumentCommands();
     wireReports();
     wireBackup();
+    wireAttachments();
     setAcceptDrops(true);
     PokazListe(QString());
 }
@@ -329,11 +331,8 @@ bool TFormMainForm::saveAtClose()
     ZapiszKolumnyPlikow();
     if (!m_baza.groups.write(m_state.groupFile))
         failed << m_state.groupFile;
-    if (!m_cutFile.StoredName.isEmpty() && !m_state.attachmentFolder.isEmpty())
-        QFile::remove(QDir(m_state.attachmentFolder).filePath(m_cutFile.StoredName));
-    m_cutFile = P_FileItem{};
-    if (m_detachedAttachment.Held)
-        m_detachedAttachment.DeleteFilesAndClear();
+    // What is still held goes, unless a document took it in meanwhile.
+    m_attachmentCommands->DisposeHeld(m_cutFile, m_detachedAttachment);
     if (!failed.isEmpty())
         UserDialogs::current().showMessage(kom("Nie można zapisać pliku") + QStringLiteral(":\n\n") +
                                            failed.join(QChar('\n')));

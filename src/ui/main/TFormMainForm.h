@@ -12,6 +12,7 @@
 
 class QTimer;
 class QWidget;
+class AttachmentCommands;
 class AttachmentPanel;
 class CategoryTreePanel;
 class DA_Baza;
@@ -23,6 +24,7 @@ class ListToolStrip;
 class MainMenus;
 class TBazaDM;
 class TFormBackup;
+class TFormZalacznikEdycja;
 class TFormZmianaBazyDanych;
 struct ProgramState;
 
@@ -137,6 +139,20 @@ private:
     // Writes the group and binder files as the window holds them.
     void saveDictionaries();
     void applyCommandResult(const CommandResult& result);
+    // The attachment panel's buttons and pop-up over the attachment commands.
+    void wireAttachments();
+    // The selected document and the attachment (and file) of the selected row.
+    bool attachmentRow(DA_Item*& doc, int& attachment, int& file);
+    void afterAttachmentCommand(DA_Item* doc);
+    void ButtonDodajClick();
+    void ButtonEdytujClick();
+    void ButtonUsunClick();
+    void ButtonPrzypiszClick();
+    void ButtonSkanujClick();
+    void ButtonUsunPrzypisanieClick();
+    void ButtonPokazClick();
+    void PopupMenuAkcjeZalacznikPopup();
+    void filesDroppedOnAttachments(const QStringList& files);
     QStringList selectedIds() const;
 
     ProgramState& m_state;
@@ -164,6 +180,8 @@ private:
     DocumentListPanel* m_listPanel = nullptr;
     AttachmentPanel* m_attachments = nullptr;
 
+    std::unique_ptr<AttachmentCommands> m_attachmentCommands;
+    TFormZalacznikEdycja* m_attachmentEditor = nullptr;
     std::unique_ptr<DocumentCommands> m_commands;
     EditingDialogs* m_editing = nullptr;
 };

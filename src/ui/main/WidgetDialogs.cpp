@@ -1,5 +1,9 @@
 #include "ui/main/WidgetDialogs.h"
 
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -60,4 +64,14 @@ QString WidgetDialogs::saveFile(const QString& title, const QString& filter, con
 QString WidgetDialogs::chooseFolder(const QString& title, const QString& startPath)
 {
     return QFileDialog::getExistingDirectory(owner(), title, startPath);
+}
+
+bool WidgetDialogs::openWithDesktop(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool WidgetDialogs::startProgram(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
 }

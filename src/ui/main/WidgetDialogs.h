@@ -11,6 +11,8 @@ public:
     QStringList openFiles(const QString& title, const QString& filter, const QString& startPath = {}) override;
     QString saveFile(const QString& title, const QString& filter, const QString& startPath = {}) override;
     QString chooseFolder(const QString& title, const QString& startPath = {}) override;
+    bool openWithDesktop(const QString& path) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
 
     // "Name|*.a;*.b|Other|*.c" -> "Name (*.a *.b);;Other (*.c)"; Qt filters pass unchanged.
     static QString qtFilter(const QString& filter);

@@ -1,0 +1,77 @@
+#pragma once
+#include <QDialog>
+#include <QList>
+
+class P_DocFile;
+class PicturePreview;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class TFormZmiana;
+
+// "Załącznik do dokumentu": one attachment's code, number, notes and files. Every
+// change is applied to the attachment at once (files are copied in or deleted at the
+// moment of the command); the caller reads changed() and saves the document.
+class TFormZalacznikEdycja : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormZalacznikEdycja(QWidget* parent = nullptr);
+
+    // The attachment to work on (not owned) and whether it is a new one.
+    void OpenAttachment(P_DocFile* attachment, bool isNew);
+    bool changed() const { return m_changed; }
+    // The PDF viewer program ("PDFEXE"); empty: the desktop's default application.
+    void setPdfProgram(const QString& program) { m_pdfProgram = program; }
+
+    // Adds files like "Wybierz z dysku" (also what a drop onto the file list does).
+    void addFiles(const QStringList& files);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyFields();
+    void fieldEdited();
+    void refresh(int selectIndex, bool selectFirst);
+    void updateButtons();
+    void updatePreview();
+    QList<int> selectedIndices() const;
+    int itemIndex() const;
+
+    void ButtonPrzypiszClick();
+    void ButtonSkanujClick();
+    void ButtonEdytujNazweClick();
+    void ButtonUsunPrzypisanieClick();
+    void ButtonPokazClick();
+    void ButtonScalToPDFClick();
+    void move(int by);
+
+    P_DocFile* m_attachment = nullptr;
+    bool m_new = false;
+    bool m_changed = false;
+    bool m_firstActivation = false;
+    bool m_filling = false;
+    QString m_pdfProgram;
+
+    QLineEdit* m_code = nullptr;
+    QLineEdit* m_number = nullptr;
+    QLineEdit* m_notes = nullptr;
+    QListWidget* m_list = nullptr;
+    QPushButton* m_assign = nullptr;
+    QPushButton* m_scan = nullptr;
+    QPushButton* m_rename = nullptr;
+    QPushButton* m_remove = nullptr;
+    QPushButton* m_show = nullptr;
+    QPushButton* m_merge = nullptr;
+    QToolButton* m_down = nullptr;
+    QToolButton* m_up = nullptr;
+    QStackedWidget* m_previewPanel = nullptr;
+    PicturePreview* m_preview = nullptr;
+    QLabel* m_previewText = nullptr;
+    TFormZmiana* m_renameDialog = nullptr;
+};

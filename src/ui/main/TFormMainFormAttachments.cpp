@@ -1,0 +1,254 @@
+// The attachment commands of the main window: the attachment panel's buttons, its
+// pop-up menu and files dropped on it, over the shared attachment commands.
+#include "ui/main/TFormMainForm.h"
+
+#include "app/AttachmentCommands.h"
+#include "base/UserDialogs.h"
+#include "config/ProgramState.h"
+#include "db/DocumentStore.h"
+#include "lang/LangAdmin.h"
+#include "ui/dialogs/ScanProvider.h"
+#include "ui/dialogs/TFormZalacznikEdycja.h"
+#include "ui/main/AttachmentPanel.h"
+#include "ui/main/FilesListModel.h"
+#include "ui/main/MainMenus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+QString kom(const char* text)
+{
+    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
+}
+
+const QString kFileFilter =
+    QStringLiteral("Wszystkie pliki|*.*|Pliki PDF|*.pdf|Pliki graficzne|*.jpg;*.jpeg;*.bmp;*.png;*.gif");
+
+} // namespace
+
+void TFormMainForm::wireAttachments()
+{
+    m_attachmentCommands = std::make_unique<AttachmentCommands>(m_baza);
+    m_attachmentEditor = new TFormZalacznikEdycja(this);
+    AttachmentPanel* panel = m_attachments;
+    MainMenus& menus = *m_menus;
+
+    const std::pair<QPushButton*, void (TFormMainForm::*)()> buttons[] = {
+        {panel->addButton(), &TFormMainForm::ButtonDodajClick},
+        {panel->editButton(), &TFormMainForm::ButtonEdytujClick},
+        {panel->deleteButton(), &TFormMainForm::ButtonUsunClick},
+        {panel->assignButton(), &TFormMainForm::ButtonPrzypiszClick},
+        {panel->scanButton(), &TFormMainForm::ButtonSkanujClick},
+        {panel->removeFileButton(), &TFormMainForm::ButtonUsunPrzypisanieClick},
+        {panel->showButton(), &TFormMainForm::ButtonPokazClick},
+    };
+    for (const auto& [button, slot] : buttons) {
+        m_gate.markBuilt(button);
+        connect(button, &QPushButton::clicked, this, slot);
+    }
+    m_gate.markBuilt(menus.popAddAttachment);
+    connect(menus.popAddAttachment, &QAction::triggered, this, &TFormMainForm::ButtonDodajClick);
+    connect(panel->view(), &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_attachments->editButton()->isEnabled())
+            ButtonEdytujClick();
+    });
+
+    // The pop-up: each entry's rule is settled when it opens.
+    auto popupEntry = [this](const char* name, auto run) {
+        QAction* a = m_menus->action(QString::fromLatin1(name));
+        m_gate.markBuilt(a);
+        connect(a, &QAction::triggered, this, run);
+    };
+    popupEntry("WytnijplikJakoNowyZalacznik1", [this] {
+        DA_Item* doc = nullptr;
+        int i = -1, k = -1;
+        if (attachmentRow(doc, i, k) && k >= 0 && m_attachmentCommands->CutFileIntoNewAttachment(*doc, i, k))
+            afterAttachmentCommand(doc);
+    });
+    popupEntry("Wytnijplik1", [this] {
+        DA_Item* doc = nullptr;
+        int i = -1, k = -1;
+        if (attachmentRow(doc, i, k) && k >= 0 && m_attachmentCommands->CutFile(*doc, i, k, m_cutFile))
+            afterAttachmentCommand(doc);
+    });
+    popupEntry("Wklejwycietyplik1", [this] {
+        DA_Item* doc = nullptr;
+        int i = -1, k = -1;
+        if (attachmentRow(doc, i, k) && m_attachmentCommands->PasteCutFile(*doc, i, m_cutFile))
+            afterAttachmentCommand(doc);
+    });
+    popupEntry("Wypnijzalacznik1", [this] {
+        DA_Item* doc = nullptr;
+        int i = -1, k = -1;
+        if (!attachmentRow(doc, i, k))
+            return;
+        if (UserDialogs::current().ask(kom("Czy chcesz wypiąć załącznik z dokumentu?"), kom("Pytanie")) != UserDialogs::Yes)
+            return;
+        if (m_attachmentCommands->Detach(*doc, i, m_detachedAttachment))
+            afterAttachmentCommand(doc);
+    });
+    popupEntry("Wstawwypietyzalacznik1", [this] {
+        DA_Item* doc = selectedDocument();
+        if (doc && m_attachmentCommands->InsertDetached(*doc, m_detachedAttachment))
+            afterAttachmentCommand(doc);
+    });
+    connect(menus.popupFiles, &QMenu::aboutToShow, this, &TFormMainForm::PopupMenuAkcjeZalacznikPopup);
+
+    // Files dropped on the panel of a general document become one new attachment.
+    panel->setDropRule([this] { return m_baza.currentType() != 2 && selectedDocument() != nullptr && !m_state.loading; });
+    connect(panel, &AttachmentPanel::filesDropped, this, &TFormMainForm::filesDroppedOnAttachments);
+}
+
+bool TFormMainForm::attachmentRow(DA_Item*& doc, int& attachment, int& file)
+{
+    doc = selectedDocument();
+    const FileRow* row = m_attachments->selectedRow();
+    if (!doc || !row || row->attachment < 0 || row->attachment >= doc->Attachments.size())
+        return false;
+    attachment = row->attachment;
+    file = row->fileIndex;
+    return true;
+}
+
+void TFormMainForm::afterAttachmentCommand(DA_Item* doc)
+{
+    FillFilesList(doc);
+    ListViewItemsSelectItem();
+}
+
+void TFormMainForm::PopupMenuAkcjeZalacznikPopup()
+{
+    const bool fileRow = m_attachments->removeFileButton()->isEnabled();
+    const bool anyRow = m_attachments->editButton()->isEnabled();
+    m_gate.enableIf(m_menus->action(QStringLiteral("WytnijplikJakoNowyZalacznik1")), fileRow);
+    m_gate.enableIf(m_menus->action(QStringLiteral("Wytnijplik1")), fileRow);
+    m_gate.enableIf(m_menus->action(QStringLiteral("Wklejwycietyplik1")), !m_cutFile.StoredName.isEmpty() && anyRow);
+    m_gate.enableIf(m_menus->action(QStringLiteral("Wypnijzalacznik1")), m_attachments->deleteButton()->isEnabled());
+    m_gate.enableIf(m_menus->action(QStringLiteral("Wstawwypietyzalacznik1")),
+                    m_attachments->addButton()->isEnabled() && m_detachedAttachment.Held);
+}
+
+void TFormMainForm::ButtonDodajClick()
+{
+    DA_Item* doc = selectedDocument();
+    if (!doc)
+        return;
+    m_timerInfo->stop();
+    const QString id = doc->id();
+    P_DocFile attachment;
+    m_attachmentEditor->setPdfProgram(m_state.settings.pdfProgram);
+    m_attachmentEditor->OpenAttachment(&attachment, true);
+    m_attachmentEditor->exec();
+    // The list may have been reloaded meanwhile: find the document again.
+    doc = selectedDocument();
+    if (!m_attachmentEditor->changed() || attachment.IsEmpty() || !doc || doc->id() != id) {
+        if (!doc || doc->id() != id)
+            attachment.DeleteFilesAndClear();
+        return;
+    }
+    if (m_attachmentCommands->Append(*doc, attachment))
+        afterAttachmentCommand(doc);
+}
+
+void TFormMainForm::ButtonEdytujClick()
+{
+    DA_Item* doc = nullptr;
+    int i = -1, k = -1;
+    if (!attachmentRow(doc, i, k)) {
+        UserDialogs::current().showMessage(kom("Zaznacz załącznik na liście!"));
+        return;
+    }
+    // The editor works on a copy: a refill while it is open reorders the list in place.
+    m_timerInfo->stop();
+    const QString id = doc->id();
+    const P_DocFiles before = doc->Attachments;
+    P_DocFile working = doc->Attachments.at(i);
+    m_attachmentEditor->setPdfProgram(m_state.settings.pdfProgram);
+    m_attachmentEditor->OpenAttachment(&working, false);
+    m_attachmentEditor->exec();
+    if (!m_attachmentEditor->changed())
+        return;
+    doc = selectedDocument();
+    qsizetype at = -1;
+    for (qsizetype j = 0; doc && doc->id() == id && j < doc->Attachments.size(); ++j)
+        if (doc->Attachments.at(j).id() == working.id())
+            at = j;
+    if (at < 0)
+        return;
+    doc->Attachments[at] = working;
+    m_attachmentCommands->Save(*doc, before);
+    afterAttachmentCommand(doc);
+}
+
+void TFormMainForm::ButtonUsunClick()
+{
+    DA_Item* doc = nullptr;
+    int i = -1, k = -1;
+    if (!attachmentRow(doc, i, k))
+        return;
+    if (UserDialogs::current().ask(kom("Czy chcesz usunąć załącznik?"), kom("Pytanie")) != UserDialogs::Yes)
+        return;
+    if (m_attachmentCommands->DeleteAttachment(*doc, i))
+        afterAttachmentCommand(doc);
+}
+
+void TFormMainForm::ButtonPrzypiszClick()
+{
+    DA_Item* doc = nullptr;
+    int i = -1, k = -1;
+    if (!attachmentRow(doc, i, k))
+        return;
+    const QStringList files = UserDialogs::current().openFiles(QStringLiteral("Wybierz plik z dysku"), kFileFilter);
+    if (!files.isEmpty() && m_attachmentCommands->AddFilesTo(*doc, i, files))
+        afterAttachmentCommand(doc);
+}
+
+void TFormMainForm::ButtonSkanujClick()
+{
+    DA_Item* doc = nullptr;
+    int i = -1, k = -1;
+    if (!attachmentRow(doc, i, k) || !scanProvider())
+        return;
+    const QString id = doc->id();
+    const QList<ScannedFile> scanned = scanProvider()(this);
+    doc = selectedDocument();
+    if (scanned.isEmpty() || !doc || doc->id() != id || i >= doc->Attachments.size())
+        return;
+    const P_DocFiles before = doc->Attachments;
+    for (const ScannedFile& f : scanned)
+        doc->Attachments[i].AddFile(f.name, f.path, true);
+    if (m_attachmentCommands->Save(*doc, before))
+        afterAttachmentCommand(doc);
+}
+
+void TFormMainForm::ButtonUsunPrzypisanieClick()
+{
+    DA_Item* doc = nullptr;
+    int i = -1, k = -1;
+    if (!attachmentRow(doc, i, k) || k < 0)
+        return;
+    if (UserDialogs::current().ask(kom("Czy chcesz usunąć plik załącznika?"), kom("Pytanie")) != UserDialogs::Yes)
+        return;
+    if (m_attachmentCommands->RemoveFile(*doc, i, k))
+        afterAttachmentCommand(doc);
+}
+
+void TFormMainForm::ButtonPokazClick()
+{
+    DA_Item* doc = nullptr;
+    int i = -1, k = -1;
+    if (attachmentRow(doc, i, k) && k >= 0)
+        AttachmentCommands::View(doc->Attachments.at(i), k, m_state.settings.pdfProgram);
+}
+
+void TFormMainForm::filesDroppedOnAttachments(const QStringList& files)
+{
+    DA_Item* doc = selectedDocument();
+    if (doc && m_attachmentCommands->AppendFromFiles(*doc, files))
+        afterAttachmentCommand(doc);
+}
