@@ -209,13 +209,20 @@ void AttachmentPanel::updateButtons()
     const bool attachmentRow = row && row->attachment >= 0;
     if (attachmentRow) {
         m_gate.enableIf(m_assign, true);
-        m_gate.enableIf(m_scan, bool(scanProvider()));
+        m_gate.enableIf(m_scan, true);
         m_gate.enableIf(m_show, !row->fileLabel.isEmpty());
         m_gate.enableIf(m_removeFile, !row->fileLabel.isEmpty());
         m_gate.enableIf(m_edit, true);
         m_gate.enableIf(m_delete, true);
     }
     m_fileActions->setVisible(attachmentRow);
+    // Scanning is there only once the application has set the scan seam.
+    const bool rule = m_scan->property("ruleEnabled").toBool();
+    if (scanProvider())
+        m_gate.markBuilt(m_scan);
+    else
+        m_gate.markUnbuilt(m_scan);
+    m_gate.enableIf(m_scan, rule);
 }
 
 const FileRow* AttachmentPanel::selectedRow() const
