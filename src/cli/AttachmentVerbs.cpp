@@ -1,0 +1,195 @@
+// Verbs on one attachment's files: add-files, remove-file, merge-files, export-file.
+// They run the window's attachment commands; an error changes nothing.
+#include "app/AttachmentCommands.h"
+#include "attachments/AttachmentMerge.h"
+#include "cli/CliArchive.h"
+#include "cli/CliVerbs.h"
+#include "config/ProgramState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// Parses a number counted from 1 into an index below count; -1 (with a message) otherwise.
+int indexFrom(CliInvocation& inv, const QString& text, qsizetype count, const char* what)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1 || n > count) {
+        cli::fail(inv, QStringLiteral("no %1 %2 (there are %3)").arg(QLatin1String(what), text).arg(count));
+        return -1;
+    }
+    return n - 1;
+}
+
+// The archive, the document (first argument) and its attachment from --attachment.
+struct Target
+{
+    CliArchive archive;
+    DA_Item item;
+    int attachment = -1;
+};
+
+bool openTarget(CliInvocation& inv, QStringList& args, Target& t)
+{
+    const QString group = cli::takeOption(args, QStringLiteral("--group"));
+    const QString attachment = cli::takeOption(args, QStringLiteral("--attachment"));
+    if (!t.archive.open(inv) || !t.archive.selectGroup(inv, group))
+        return false;
+    if (args.isEmpty() || args.first().startsWith(QLatin1String("--"))) {
+        cli::fail(inv, QStringLiteral("a document identifier is required"));
+        return false;
+    }
+    const QString id = args.takeFirst();
+    if (!t.archive.store->LoadById(id, t.item) || t.item.groupCode != t.archive.store->currentGroup()) {
+        cli::fail(inv, QStringLiteral("no document %1 in group %2").arg(id).arg(t.archive.store->currentGroup()));
+        return false;
+    }
+    if (attachment.isEmpty()) {
+        cli::fail(inv, QStringLiteral("--attachment I is required"));
+        return false;
+    }
+    t.attachment = indexFrom(inv, attachment, t.item.Attachments.size(), "attachment");
+    return t.attachment >= 0;
+}
+
+bool noOptionsLeft(CliInvocation& inv, const QStringList& args)
+{
+    for (const QString& a : args)
+        if (a.startsWith(QLatin1String("--"))) {
+            cli::fail(inv, QStringLiteral("unknown option %1").arg(a));
+            return false;
+        }
+    return true;
+}
+
+int saveFailure(CliInvocation& inv, const cli::CapturedMessages& messages)
+{
+    return cli::fail(inv, messages.last.isEmpty() ? QStringLiteral("the document could not be saved") : messages.last);
+}
+
+int addFiles(CliInvocation& inv)
+{
+    QStringList args = inv.args;
+    Target t;
+    if (!openTarget(inv, args, t) || !noOptionsLeft(inv, args))
+        return 1;
+    if (args.isEmpty())
+        return cli::fail(inv, QStringLiteral("add-files needs at least one file"));
+    for (const QString& file : std::as_const(args))
+        if (!QFileInfo(file).isFile())
+            return cli::fail(inv, QStringLiteral("no such file: %1").arg(file));
+    cli::CapturedMessages messages;
+    const P_DocFiles before = t.item.Attachments;
+    QStringList failed;
+    AttachmentCommands::AddFiles(t.item.Attachments[t.attachment], args, &failed);
+    if (!failed.isEmpty()) {
+        for (const QString& name : AttachmentCommands::NewStoredNames(before, t.item.Attachments))
+            QFile::remove(QDir(ProgramState::instance().attachmentFolder).filePath(name));
+        return cli::fail(inv, QStringLiteral("cannot copy %1 into the files folder").arg(failed.first()));
+    }
+    AttachmentCommands commands(*t.archive.store);
+    return commands.Save(t.item, before) ? 0 : saveFailure(inv, messages);
+}
+
+int removeFile(CliInvocation& inv)
+{
+    QStringList args = inv.args;
+    const QString file = cli::takeOption(args, QStringLiteral("--file"));
+    Target t;
+    if (!openTarget(inv, args, t) || !noOptionsLeft(inv, args))
+        return 1;
+    if (!args.isEmpty())
+        return cli::fail(inv, QStringLiteral("unexpected argument: %1").arg(args.first()));
+    const int k = indexFrom(inv, file, t.item.Attachments.at(t.attachment).Files.size(), "file");
+    if (k < 0)
+        return 1;
+    cli::CapturedMessages messages;
+    AttachmentCommands commands(*t.archive.store);
+    return commands.RemoveFile(t.item, t.attachment, k) ? 0 : saveFailure(inv, messages);
+}
+
+int mergeFiles(CliInvocation& inv)
+{
+    QStringList args = inv.args;
+    const QString list = cli::takeOption(args, QStringLiteral("--files"));
+    Target t;
+    if (!openTarget(inv, args, t) || !noOptionsLeft(inv, args))
+        return 1;
+    if (!args.isEmpty())
+        return cli::fail(inv, QStringLiteral("unexpected argument: %1").arg(args.first()));
+    if (list.isEmpty())
+        return cli::fail(inv, QStringLiteral("--files K,K,... is required"));
+    const P_DocFile& attachment = t.item.Attachments.at(t.attachment);
+    QList<int> files;
+    for (const QString& part : list.split(QChar(','))) {
+        const int k = indexFrom(inv, part.trimmed(), attachment.Files.size(), "file");
+        if (k < 0)
+            return 1;
+        if (!AttachmentMerge::CanMerge(attachment.FilePath(k)))
+            return cli::fail(inv, QStringLiteral("file %1 is neither a picture nor a PDF file").arg(k + 1));
+        if (!files.contains(k))
+            files << k;
+    }
+    std::sort(files.begin(), files.end());
+    // The merge works in the temporary folder; the command line may have none set.
+    ProgramState& state = ProgramState::instance();
+    QTemporaryDir scratch;
+    const QString savedTemp = state.tempFolder;
+    if (state.tempFolder.isEmpty())
+        state.tempFolder = scratch.path();
+    cli::CapturedMessages messages;
+    AttachmentCommands commands(*t.archive.store);
+    const bool ok = commands.MergeFiles(t.item, t.attachment, files);
+    state.tempFolder = savedTemp;
+    if (!ok)
+        return saveFailure(inv, messages);
+    inv.out << t.item.Attachments.at(t.attachment).Files.size() << '\n';
+    return 0;
+}
+
+int exportFile(CliInvocation& inv)
+{
+    QStringList args = inv.args;
+    const QString file = cli::takeOption(args, QStringLiteral("--file"));
+    const QString out = cli::takeOption(args, QStringLiteral("--out"));
+    Target t;
+    if (!openTarget(inv, args, t) || !noOptionsLeft(inv, args))
+        return 1;
+    if (!args.isEmpty())
+        return cli::fail(inv, QStringLiteral("unexpected argument: %1").arg(args.first()));
+    if (out.isEmpty())
+        return cli::fail(inv, QStringLiteral("--out PATH is required"));
+    const P_DocFile& attachment = t.item.Attachments.at(t.attachment);
+    const int k = indexFrom(inv, file, attachment.Files.size(), "file");
+    if (k < 0)
+        return 1;
+    const QString stored = attachment.FilePath(k);
+    if (stored.isEmpty() || !QFileInfo(stored).isFile())
+        return cli::fail(inv, QStringLiteral("the stored file of file %1 is missing").arg(k + 1));
+    if (QFileInfo::exists(out))
+        return cli::fail(inv, QStringLiteral("%1 exists already").arg(out));
+    if (!QFile::copy(stored, out))
+        return cli::fail(inv, QStringLiteral("%1: cannot be written").arg(out));
+    inv.out << QFileInfo(out).absoluteFilePath() << '\n';
+    return 0;
+}
+
+} // namespace
+
+CLI_VERB(QStringLiteral("add-files"),
+         QStringLiteral("add-files ID --group N --attachment I FILE...   copy files into attachment I (from 1)"), addFiles);
+CLI_VERB(QStringLiteral("remove-file"),
+         QStringLiteral("remove-file ID --group N --attachment I --file K  remove file K and its stored file"),
+         removeFile);
+CLI_VERB(QStringLiteral("merge-files"),
+         QStringLiteral("merge-files ID --group N --attachment I --files K,K,...\n"
+                        "                                        pictures and PDF files into one new PDF file at\n"
+                        "                                        the attachment's end; prints its number"),
+         mergeFiles);
+CLI_VERB(QStringLiteral("export-file"),
+         QStringLiteral("export-file ID --group N --attachment I --file K --out PATH   copy a stored file out"),
+         exportFile);

@@ -1,0 +1,404 @@
+// The attachment commands of the main window and the attachment editor, on a real
+// archive with real files: adding, viewing, cutting and pasting, detaching, merging,
+// drops, and what happens when a file or a save fails.
+#include "UiRig.h"
+#include "TestFolders.h"
+#include "app/AttachmentCommands.h"
+#include "db/ArchiveDatabase.h"
+#include "ui/dialogs/TFormZalacznikEdycja.h"
+#include "ui/main/AttachmentPanel.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include <poppler-qt6.h>
+
+#include <functional>
+
+using namespace uitest;
+using testsupport::RecordingDialogs;
+
+namespace {
+
+bool savePicture(const QString& path, int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(path);
+}
+
+// Runs act on the attachment editor once it is shown modally, then closes it.
+void whenEditorShown(const std::function<void(TFormZalacznikEdycja*)>& act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* editor = qobject_cast<TFormZalacznikEdycja*>(QApplication::activeModalWidget());
+        if (!editor || !editor->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(editor);
+        editor->findChild<QPushButton*>("ButtonZamknij")->click();
+    });
+    timer->start();
+}
+
+struct AttRig
+{
+    AttRig()
+    {
+        script.steps = {{SelectionDialogScript::NewAt, {}}};
+        rig.start();
+        jpg1 = source.file("skan1.jpg");
+        jpg2 = source.file("skan2.jpg");
+        txt = source.file("opis.txt");
+        EXPECT_TRUE(savePicture(jpg1, 400, 300, Qt::red));
+        EXPECT_TRUE(savePicture(jpg2, 300, 400, Qt::blue));
+        EXPECT_TRUE(testsupport::writeAll(txt, "opis"));
+        pdf = source.file("umowa.pdf");
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        QPainter p(&writer);
+        p.drawText(100, 100, QStringLiteral("umowa"));
+        writer.newPage();
+        p.end();
+    }
+    ~AttRig()
+    {
+        dialogs.answers = {UserDialogs::Yes};
+        rig.window.close();
+    }
+
+    // A general document with the attachments, shown selected.
+    QString show(P_DocFiles attachments = {}, const QString& name = QStringLiteral("Umowa"))
+    {
+        DA_Item item;
+        item.name = name;
+        item.Attachments = std::move(attachments);
+        rig.baza.Save(item);
+        rig.window.OdswiezListe(true, item.id());
+        rig.window.TimerShowInfoDokTimer();
+        return item.id();
+    }
+    P_DocFile attachment(const QString& code, const QStringList& files)
+    {
+        P_DocFile a;
+        a.Code = code;
+        for (const QString& f : files)
+            EXPECT_TRUE(a.AddFile({}, f, true));
+        return a;
+    }
+    DA_Item stored(const QString& id)
+    {
+        DA_Item item;
+        EXPECT_TRUE(rig.baza.LoadById(id, item));
+        return item;
+    }
+    QTableView* files() { return rig.find<QTableView>("ListViewPliki"); }
+    void selectFileRow(int row) { files()->selectRow(row); }
+    void click(const char* name) { rig.find<QPushButton>(name)->click(); }
+    void trigger(const char* name)
+    {
+        QMenu* popup = rig.find<QMenu>("PopupMenuAkcjeZalacznik");
+        Q_EMIT popup->aboutToShow();
+        QAction* a = rig.find<QAction>(name);
+        ASSERT_TRUE(a->isEnabled()) << name;
+        a->trigger();
+    }
+    QStringList storedFiles() const
+    {
+        return QDir(rig.state.attachmentFolder).entryList(QDir::Files, QDir::Name);
+    }
+
+    PrivateHome home;
+    RecordingDialogs dialogs;
+    SelectionDialogScript script;
+    Rig rig;
+    testsupport::TempFolder source;
+    QString jpg1, jpg2, txt, pdf;
+};
+
+QStringList labels(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+TEST(AttachmentCommands, AddThroughTheEditorThenViewWithTheDesktopOrThePdfProgram)
+{
+    AttRig r;
+    const QString id = r.show();
+    r.dialogs.fileLists = {{r.jpg1, r.pdf}};
+    whenEditorShown([&](TFormZalacznikEdycja* editor) {
+        EXPECT_EQ(editor->windowTitle(), QStringLiteral("Nowy załącznik"));
+        editor->findChild<QPushButton*>("ButtonPrzypisz")->click();
+        // The code comes from the first chosen file; the first file is selected and previewed.
+        EXPECT_EQ(editor->findChild<QLineEdit*>("AdvEditKod")->text(), QStringLiteral("skan1"));
+        auto* list = editor->findChild<QListWidget*>("ListBoxItems");
+        EXPECT_EQ(labels(list), QStringList({" (1/2) skan1.jpg", " (2/2) umowa.pdf"}));
+    });
+    r.click("ButtonDodaj");
+
+    DA_Item item = r.stored(id);
+    ASSERT_EQ(item.Attachments.size(), 1);
+    EXPECT_EQ(item.Attachments.at(0).Code, QStringLiteral("skan1"));
+    EXPECT_EQ(item.Attachments.at(0).Files.size(), 2);
+    EXPECT_EQ(r.storedFiles().size(), 2);
+
+    struct Case { int row; QString program; bool external; };
+    for (const Case& c : QList<Case>{{1, "", false}, {1, "/opt/czytnik/pdf", true}, {0, "/opt/czytnik/pdf", false}}) {
+        r.rig.state.settings.pdfProgram = c.program;
+        r.dialogs.opened.clear();
+        r.dialogs.started.clear();
+        r.selectFileRow(c.row);
+        r.click("ButtonPokaz");
+        const QString expected = QDir(r.rig.state.previewFolder).filePath(c.row == 1 ? "umowa.pdf" : "skan1.jpg");
+        if (c.external) {
+            ASSERT_EQ(r.dialogs.started.size(), 1);
+            EXPECT_EQ(r.dialogs.started.first(), QStringList({c.program, expected}));
+            EXPECT_TRUE(r.dialogs.opened.isEmpty());
+        } else {
+            EXPECT_EQ(r.dialogs.opened, QStringList{expected});
+            EXPECT_TRUE(r.dialogs.started.isEmpty());
+        }
+        EXPECT_TRUE(QFileInfo(expected).isFile()) << c.row;
+    }
+}
+
+TEST(AttachmentCommands, ANewAttachmentClosedAtOnceKeepsNothingAndEditWithoutRowAsks)
+{
+    AttRig r;
+    const QString id = r.show();
+    whenEditorShown([](TFormZalacznikEdycja*) {});
+    r.click("ButtonDodaj");
+    EXPECT_TRUE(r.stored(id).Attachments.isEmpty());
+    r.rig.window.attachmentPanel()->editButton()->setEnabled(true);
+    r.click("ButtonEdytuj");
+    EXPECT_EQ(r.dialogs.messages.last(), QStringLiteral("Zaznacz załącznik na liście!"));
+}
+
+TEST(AttachmentCommands, CutFilesAreGoneAtCloseUnlessPastedElsewhere)
+{
+    AttRig r;
+    const QString first = r.show({r.attachment("A", {r.jpg1, r.jpg2, r.txt})}, "Pierwszy");
+    const QStringList before = r.storedFiles();
+    ASSERT_EQ(before.size(), 3);
+
+    // Cut file 1, then file 2: the first cut file goes as soon as the second is cut.
+    r.selectFileRow(0);
+    r.trigger("Wytnijplik1");
+    r.selectFileRow(0);
+    r.trigger("Wytnijplik1");
+    EXPECT_EQ(r.storedFiles().size(), 2);
+    EXPECT_EQ(r.stored(first).Attachments.at(0).Files.size(), 1);
+
+    // Paste into another document's attachment: same stored name, moved entry.
+    const QString second = r.show({r.attachment("B", {r.txt})}, "Drugi");
+    const QStringList withSecond = r.storedFiles();
+    r.selectFileRow(0);
+    r.trigger("Wklejwycietyplik1");
+    const DA_Item pasted = r.stored(second);
+    ASSERT_EQ(pasted.Attachments.at(0).Files.size(), 2);
+    EXPECT_TRUE(withSecond.contains(pasted.Attachments.at(0).Files.at(1).StoredName));
+
+    // Cut again and close: nothing held is left behind, nothing referenced is lost.
+    r.selectFileRow(0);
+    r.trigger("Wytnijplik1");
+    const QString held = r.stored(second).Attachments.at(0).Files.size() == 1 ? QString() : QString();
+    Q_UNUSED(held);
+    r.dialogs.answers = {UserDialogs::Yes};
+    r.rig.window.close();
+    QStringList referenced;
+    for (const QString& id : {first, second})
+        for (const P_DocFile& a : r.stored(id).Attachments)
+            for (const P_FileItem& f : a.Files)
+                referenced << f.StoredName;
+    referenced.sort();
+    EXPECT_EQ(r.storedFiles(), referenced);
+}
+
+TEST(AttachmentCommands, DetachAndInsertMovesTheWholeAttachmentWithItsFiles)
+{
+    AttRig r;
+    const QString first = r.show({r.attachment("A", {r.jpg1}), r.attachment("B", {r.jpg2, r.txt})}, "Pierwszy");
+    const QStringList files = r.storedFiles();
+    r.selectFileRow(0);   // "A"
+    r.dialogs.answers = {UserDialogs::Yes};
+    r.trigger("Wypnijzalacznik1");
+    EXPECT_EQ(r.stored(first).Attachments.size(), 1);
+    EXPECT_EQ(r.storedFiles(), files);   // the files stay while held
+
+    const QString second = r.show({}, "Drugi");
+    r.trigger("Wstawwypietyzalacznik1");
+    const DA_Item item = r.stored(second);
+    ASSERT_EQ(item.Attachments.size(), 1);
+    EXPECT_EQ(item.Attachments.at(0).Code, "A");
+    EXPECT_EQ(r.storedFiles(), files);
+    Q_EMIT r.rig.find<QMenu>("PopupMenuAkcjeZalacznik")->aboutToShow();
+    EXPECT_FALSE(r.rig.find<QAction>("Wstawwypietyzalacznik1")->isEnabled());
+}
+
+TEST(AttachmentCommands, RemovingAFileAndAnAttachmentDeletesTheirStoredFiles)
+{
+    AttRig r;
+    const QString id = r.show({r.attachment("A", {r.jpg1, r.jpg2}), r.attachment("B", {r.txt})});
+    r.selectFileRow(1);   // second file of "A"
+    r.dialogs.answers = {UserDialogs::Yes};
+    r.click("ButtonUsunPrzypisanie");
+    EXPECT_EQ(r.stored(id).Attachments.at(0).Files.size(), 1);
+    EXPECT_EQ(r.storedFiles().size(), 2);
+    r.selectFileRow(1);   // "B"
+    r.dialogs.answers = {UserDialogs::Yes};
+    r.click("ButtonUsun");
+    EXPECT_EQ(r.stored(id).Attachments.size(), 1);
+    EXPECT_EQ(r.storedFiles().size(), 1);
+}
+
+TEST(AttachmentCommands, AFileThatCannotBeCopiedIsNamedAndAFailedSaveLeavesNoCopy)
+{
+    AttRig r;
+    const QString id = r.show({r.attachment("A", {r.jpg1})});
+    r.selectFileRow(0);
+    const QString vanished = r.source.file("zniknal.jpg");
+    r.dialogs.fileLists = {{r.jpg2, vanished}};
+    r.click("ButtonPrzypisz");
+    EXPECT_TRUE(r.dialogs.messages.last().contains("zniknal.jpg"));
+    EXPECT_EQ(r.stored(id).Attachments.at(0).Files.size(), 2);   // the readable one is in
+
+    // The archive refuses every change now: nothing copied stays behind.
+    ASSERT_TRUE(r.rig.dm.Execute(
+        "CREATE TRIGGER nie BEFORE UPDATE ON DK_ITEMS BEGIN SELECT RAISE(ABORT, 'tylko do odczytu'); END", false));
+    const QStringList before = r.storedFiles();
+    r.selectFileRow(0);
+    r.dialogs.fileLists = {{r.txt}};
+    r.click("ButtonPrzypisz");
+    EXPECT_EQ(r.storedFiles(), before);
+    EXPECT_TRUE(r.dialogs.messages.last().startsWith("Nie można zapisać dokumentu!"));
+    EXPECT_EQ(r.rig.window.selectedDocument()->Attachments.at(0).Files.size(), 2);
+}
+
+TEST(AttachmentCommands, FilesDroppedOnThePanelBecomeOneNewAttachment)
+{
+    AttRig r;
+    const QString id = r.show();
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(r.jpg2), QUrl::fromLocalFile(r.txt)});
+    QWidget* panel = r.rig.find<QWidget>("PanelDokumenty");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &drop);
+    const DA_Item item = r.stored(id);
+    ASSERT_EQ(item.Attachments.size(), 1);
+    EXPECT_EQ(item.Attachments.at(0).Code, "skan2");
+    EXPECT_EQ(item.Attachments.at(0).Files.size(), 2);
+    delete mime;
+}
+
+TEST(AttachmentEditor, ButtonsPreviewMovesAndRemoval)
+{
+    AttRig r;
+    P_DocFile a = r.attachment("Kod", {r.jpg1, r.pdf, r.txt});
+    TFormZalacznikEdycja editor;
+    editor.OpenAttachment(&a, false);
+    editor.show();
+    auto* list = editor.findChild<QListWidget*>("ListBoxItems");
+    auto* preview = editor.findChild<QStackedWidget*>("PanelTlo");
+    auto* text = editor.findChild<QLabel*>("LabelPodglad");
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Edycja załącznika"));
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(preview->currentWidget()->objectName(), "PaintBoxPodglad");
+    EXPECT_FALSE(editor.changed());
+
+    list->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    EXPECT_TRUE(text->text().startsWith("Podgląd niedostępny"));
+    list->selectAll();
+    EXPECT_EQ(text->text(), QStringLiteral("Wybierz plik do podglądu."));
+    EXPECT_FALSE(editor.findChild<QPushButton*>("ButtonPokaz")->isEnabled());
+
+    // Down then up restores the order and leaves the change noted.
+    list->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    editor.findChild<QToolButton*>("SpeedButtonDol")->click();
+    EXPECT_EQ(a.Files.at(1).Name, "skan1");
+    EXPECT_EQ(list->currentRow(), 1);
+    editor.findChild<QToolButton*>("SpeedButtonGora")->click();
+    EXPECT_EQ(a.Files.at(0).Name, "skan1");
+    EXPECT_TRUE(editor.changed());
+
+    // Removing the first two selects the one left.
+    const QString third = a.FilePath(2);
+    const QString firstPath = a.FilePath(0);
+    list->clearSelection();
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    r.dialogs.answers = {UserDialogs::Yes};
+    editor.findChild<QPushButton*>("ButtonUsunPrzypisanie")->click();
+    EXPECT_EQ(r.dialogs.questions.last(), QStringLiteral("Czy chcesz usunąć zaznaczone pliki (2)"));
+    ASSERT_EQ(a.Files.size(), 1);
+    EXPECT_EQ(a.FilePath(0), third);
+    EXPECT_FALSE(QFileInfo::exists(firstPath));
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(list->item(0)->isSelected());
+}
+
+TEST(AttachmentEditor, MergeTwoPicturesAndAPdfIntoOneNewFile)
+{
+    AttRig r;
+    P_DocFile a = r.attachment("Kod", {r.jpg1, r.jpg2, r.pdf});
+    a.SetFileName(1, "druga strona");
+    TFormZalacznikEdycja editor;
+    editor.OpenAttachment(&a, false);
+    editor.show();
+    editor.findChild<QListWidget*>("ListBoxItems")->selectAll();
+    r.dialogs.answers = {UserDialogs::Yes};
+    editor.findChild<QPushButton*>("ButtonScalToPDF")->click();
+    EXPECT_EQ(r.dialogs.questions.last(), QStringLiteral("Czy chcesz zamienić na jeden plik PDF zaznaczone pliki (3)"));
+    ASSERT_EQ(a.Files.size(), 4);   // the sources stay
+    EXPECT_EQ(a.Files.at(3).Name, "umowa");
+    auto doc = Poppler::Document::load(a.FilePath(3));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->numPages(), 4);   // two A4 picture pages, then the PDF's two pages
+    const QSizeF a4(595, 842), a5(420, 595);
+    for (int p = 0; p < 4; ++p) {
+        const QSizeF size = doc->page(p)->pageSizeF();
+        const QSizeF want = p < 2 ? a4 : a5;
+        EXPECT_NEAR(size.width(), want.width(), 2) << p;
+        EXPECT_NEAR(size.height(), want.height(), 2) << p;
+    }
+    EXPECT_EQ(editor.findChild<QListWidget*>("ListBoxItems")->currentRow(), 3);
+    EXPECT_TRUE(editor.changed());
+}
+
+TEST(AttachmentEditor, AMergeOfAnUnreadablePictureNamesItAndChangesNothing)
+{
+    AttRig r;
+    const QString broken = r.source.file("zepsuty.jpg");
+    ASSERT_TRUE(testsupport::writeAll(broken, "to nie jest obraz"));
+    P_DocFile a = r.attachment("Kod", {r.jpg1, broken});
+    TFormZalacznikEdycja editor;
+    editor.OpenAttachment(&a, false);
+    editor.show();
+    editor.findChild<QListWidget*>("ListBoxItems")->selectAll();
+    r.dialogs.answers = {UserDialogs::Yes};
+    editor.findChild<QPushButton*>("ButtonScalToPDF")->click();
+    EXPECT_EQ(a.Files.size(), 2);
+    ASSERT_FALSE(r.dialogs.messages.isEmpty());
+    EXPECT_TRUE(r.dialogs.messages.last().contains("zepsuty")) << r.dialogs.messages.last().toStdString();
+    EXPECT_FALSE(editor.changed());
+}
