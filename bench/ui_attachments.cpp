@@ -1,0 +1,132 @@
+// Times the attachment panel and editor: filling the list of a document with 200
+// files, opening the editor on it, and the preview of a 24-megapixel JPEG.
+//
+//   QT_QPA_PLATFORM=offscreen bench_ui_attachments
+#include "attachments/DocFiles.h"
+#include "config/ProgramState.h"
+#include "db/ArchiveDatabase.h"
+#include "db/DocumentStore.h"
+#include "ui/dialogs/PicturePreview.h"
+#include "ui/dialogs/TFormZalacznikEdycja.h"
+#include "ui/main/AttachmentPanel.h"
+#include "ui/main/CommandGate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QTableView>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+template <typename F>
+double bestOf(int runs, F&& run)
+{
+    double best = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    ProgramState& state = ProgramState::instance();
+    state.attachmentFolder = dir.filePath(QStringLiteral("ZV_Files/"));
+    state.previewFolder = dir.filePath(QStringLiteral("Podglad/"));
+    state.tempFolder = dir.filePath(QStringLiteral("Temp/"));
+    QDir().mkpath(state.attachmentFolder);
+
+    // 20 attachments of 10 small JPEG files each.
+    const QString page = dir.filePath(QStringLiteral("page.jpg"));
+    QImage small(800, 600, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    small.save(page, "JPG", 85);
+    DA_Item doc;
+    for (int a = 0; a < 20; ++a) {
+        P_DocFile attachment;
+        attachment.Code = QStringLiteral("Załącznik %1").arg(a, 2, 10, QChar('0'));
+        attachment.Number = QString::number(1000 - a);
+        for (int k = 0; k < 10; ++k)
+            attachment.AddFile(QStringLiteral("strona %1").arg(k + 1), page, true);
+        doc.Attachments.append(attachment);
+    }
+
+    TBazaDM dm;
+    DA_Baza baza(dm, state);
+    CommandGate gate;
+    QMenu columns, popup;
+    AttachmentPanel panel(baza, state, gate, &columns, &popup);
+    panel.resize(900, 300);
+    panel.show();
+    panel.setDocumentSource([&] { return &doc; });
+    QApplication::processEvents();
+    const double fill = bestOf(20, [&] {
+        panel.fill(&doc);
+        QApplication::processEvents();
+    });
+    std::printf("fill the attachment list, 200 files: %.1f ms (%d rows)\n", fill, panel.view()->model()->rowCount());
+
+    TFormZalacznikEdycja editor;
+    P_DocFile big;
+    for (const P_DocFile& a : std::as_const(doc.Attachments))
+        big.Files += a.Files;
+    const double open = bestOf(10, [&] {
+        editor.OpenAttachment(&big, false);
+        editor.show();
+        QApplication::processEvents();
+        editor.grab();
+        editor.hide();
+    });
+    std::printf("open the editor on 200 files (first picture previewed): %.1f ms\n", open);
+
+    // A 24-megapixel photograph with detail, so the JPEG is of a realistic size.
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage image(6000, 4000, QImage::Format_RGB32);
+        QPainter p(&image);
+        QLinearGradient g(0, 0, 6000, 4000);
+        g.setColorAt(0, Qt::darkBlue);
+        g.setColorAt(1, Qt::yellow);
+        p.fillRect(image.rect(), g);
+        p.setPen(Qt::white);
+        for (int i = 0; i < 4000; i += 7)
+            p.drawLine(0, i, 6000, 4000 - i);
+        p.end();
+        image.save(photo, "JPG", 90);
+    }
+    std::printf("24-megapixel JPEG: %.1f MB\n", QFileInfo(photo).size() / 1e6);
+    const double full = bestOf(3, [&] { QImage(photo).isNull(); });
+    const double scaled = bestOf(5, [&] { PicturePreview::decodeFitted(photo, QSize(340, 330)).isNull(); });
+    PicturePreview preview;
+    preview.resize(340, 330);
+    preview.show();
+    const double shown = bestOf(5, [&] {
+        PicturePreview fresh;
+        fresh.resize(340, 330);
+        fresh.setPath(photo);
+        fresh.grab();
+    });
+    preview.setPath(photo);
+    preview.grab();
+    const double cached = bestOf(5, [&] { preview.grab(); });
+    std::printf("preview of it: full decode %.1f ms, decode at shown size %.1f ms, first paint %.1f ms, "
+                "repaint from cache %.2f ms\n",
+                full, scaled, shown, cached);
+    return 0;
+}
