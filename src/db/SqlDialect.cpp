@@ -218,9 +218,10 @@ bool SqliteDialect::prepareConnection(QSqlDatabase& db) const
         return false;
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    // Write-ahead log: readers never block the writer and a killed writer leaves the
-    // file whole. FULL syncs every commit: a saved document survives a power cut.
-    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // A rollback journal, not a write-ahead log: the archive stays one file that users
+    // copy and that may sit on a network share, where a log beside it would be missed
+    // or would not work. FULL syncs every commit: a saved document survives a power cut.
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     return true;
 }
