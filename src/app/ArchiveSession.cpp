@@ -1,5 +1,6 @@
 #include "app/ArchiveSession.h"
 
+#include "base/UserDialogs.h"
 #include "config/Folders.h"
 #include "config/Groups.h"
 #include "config/Portable.h"
@@ -14,10 +15,29 @@
 
 namespace ArchiveSession {
 
+namespace {
+
+void reportListFailure(DA_Baza& baza)
+{
+    UserDialogs::current().showMessage(
+        GetText(QStringLiteral("KOM"), QStringLiteral("Nie udało się odczytać dokumentów z bazy danych; lista może być niepełna.")) +
+        QStringLiteral("\n\n") + baza.lastError());
+}
+
+} // namespace
+
 bool connect(TBazaDM& dm, const QString& path, QString* error)
 {
-    if (dm.Connect(path))
+    if (dm.Connect(path)) {
+        // Opened, but the user must know before trusting what is listed.
+        if (!dm.integrityProblem().isEmpty())
+            UserDialogs::current().showMessage(
+                GetText(QStringLiteral("KOM"), QStringLiteral("Plik bazy danych jest uszkodzony:")) +
+                QStringLiteral("\n\n") + path + QStringLiteral("\n\n") + dm.integrityProblem().left(2000));
+        else if (!dm.openNote().isEmpty())
+            UserDialogs::current().showMessage(dm.openNote());
         return true;
+    }
     if (error) {
         *error = GetText(QStringLiteral("KOM"), QStringLiteral("Nie można połączyć się z bazą")) +
                  QStringLiteral(":\n\n") + path;
@@ -53,7 +73,8 @@ void adopt(ProgramState& state, DA_Baza& baza, const QString& path)
 {
     Folders::adoptArchive(state, path);
     loadGroupsAndBinders(state, baza);
-    baza.RunListQuery(true);
+    if (baza.RunListQuery(true) == 0)
+        reportListFailure(baza);
     state.settings.databaseFile = state.archivePath;
 }
 

@@ -3,6 +3,7 @@
 #include "base/UserDialogs.h"
 #include "db/Columns.h"
 #include "db/DocumentStore.h"
+#include "db/WriteTransaction.h"
 #include "lang/LangAdmin.h"
 
 namespace {
@@ -155,16 +156,17 @@ CommandResult DocumentCommands::Delete(const QStringList& ids)
     for (const QString& id : ids) {
         // The stored attachment list is the one whose files belong to the document.
         DA_Item stored;
-        const bool loaded = m_baza.LoadById(id, stored);
-        if (m_baza.Delete(id) != 1)
-            continue;
-        P_DocFiles attachments;
-        if (loaded)
-            attachments = stored.Attachments;
-        else if (const DA_Item* item = listed(id))
-            attachments = item->Attachments;
-        for (P_DocFile& attachment : attachments)
-            attachment.DeleteFilesAndClear();
+        {
+            WriteTransaction transaction(m_baza.dm());
+            const bool loaded = transaction.began() && m_baza.LoadById(id, stored);
+            if (!transaction.began() || m_baza.Delete(id) != 1 || !transaction.commit())
+                continue;
+            if (!loaded)
+                if (const DA_Item* item = listed(id))
+                    stored.Attachments = item->Attachments;
+        }
+        // A damaged list may name a file of another document: that one stays.
+        m_baza.DeleteFilesNoLongerListed(stored.Attachments);
         auto& records = m_baza.items.records;
         for (qsizetype i = 0; i < records.size(); ++i)
             if (records.at(i).id() == id) {

@@ -163,18 +163,26 @@ bool P_DocFiles::ContainsCodeAndNumber(const QString& code, const QString& numbe
     return false;
 }
 
+QString P_DocFiles::OneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QChar('\r'), QChar(' '));
+    text.replace(QChar('\n'), QChar(' '));
+    return text;
+}
+
 QString P_DocFiles::AttachmentsToText() const
 {
     static const QString eol = QStringLiteral("\r\n");
     QString text;
     for (const P_DocFile& a : *this) {
         text += QStringLiteral("#PLIK#") + eol;
-        text += QLatin1Char('#') + a.Code + eol;
-        text += QLatin1Char('#') + a.Number + eol;
-        text += QLatin1Char('#') + a.Notes + eol;
+        text += QLatin1Char('#') + OneLine(a.Code) + eol;
+        text += QLatin1Char('#') + OneLine(a.Number) + eol;
+        text += QLatin1Char('#') + OneLine(a.Notes) + eol;
         for (const P_FileItem& f : a.Files) {
-            text += QLatin1Char('*') + f.Name + eol;
-            text += QLatin1Char('#') + f.StoredName + eol;
+            text += QLatin1Char('*') + OneLine(f.Name) + eol;
+            text += QLatin1Char('#') + OneLine(f.StoredName) + eol;
         }
     }
     return text;

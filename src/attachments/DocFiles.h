@@ -60,9 +60,13 @@ public:
     bool ContainsCodeAndNumber(const QString& code, const QString& number) const;
 
     // The text kept in the document's "Pliki" column, and its reader. The reader never
-    // fails: unknown lines are skipped, entries without a stored name dropped.
+    // fails: unknown lines are skipped, entries without a stored name dropped. Values
+    // are written on one line each (see OneLine), whoever filled them in.
     QString AttachmentsToText() const;
     void AttachmentsFromText(const QString& text);
+    // The text is line based: a line break inside a value would shift every line after
+    // it (and could name another document's file). Each CR LF, CR or LF becomes a space.
+    static QString OneLine(QString text);
 
     // Readers of the other archive program's "$"-separated file list: one attachment
     // per file, or documents one by one with all photographs in one last attachment.

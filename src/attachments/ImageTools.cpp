@@ -16,6 +16,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -25,6 +26,7 @@ const int kJpegQuality = 90;   // turns are repeated; keep the loss small
 
 QImage readPicture(const QByteArray& bytes)
 {
+    ImageTools::AllowLargePictures();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -32,10 +34,14 @@ QImage readPicture(const QByteArray& bytes)
     return reader.read();
 }
 
-QImage readPicture(const QString& path)
+QImage readPicture(const QString& path, const QSize& maxSize = {})
 {
+    ImageTools::AllowLargePictures();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (maxSize.isValid() && size.isValid() && (size.width() > maxSize.width() || size.height() > maxSize.height()))
+        reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return reader.read();
 }
 
@@ -214,23 +220,35 @@ void ImageTools::InvalidateCache()
     m_cachedPath.clear();
 }
 
+void ImageTools::AllowLargePictures()
+{
+    if (QImageReader::allocationLimit() < kPictureAllocationLimitMb)
+        QImageReader::setAllocationLimit(kPictureAllocationLimitMb);
+}
+
 QImage ImageTools::RenderSheet(const QString& path, int maxWidth)
 {
-    const QImage image = readPicture(path);
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0 || maxWidth <= 0)
+    return RenderSheet(path, QSize(maxWidth, std::numeric_limits<int>::max()));
+}
+
+QImage ImageTools::RenderSheet(const QString& path, const QSize& maxSize)
+{
+    if (maxSize.width() <= 0 || maxSize.height() <= 0)
         return {};
-    const int w = image.width();
-    const int h = image.height();
-    double scale = double(w) / maxWidth;
-    if (maxWidth >= w) {   // never enlarged
-        maxWidth = w;
-        scale = 1.0;
-    }
-    QImage sheet(maxWidth + 10, static_cast<int>(h / scale) + 10, QImage::Format_RGB32);
+    const QImage image = readPicture(path, maxSize);
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return {};
+    // Scaled while decoding already; never enlarged.
+    const QSize inside = image.size().boundedTo(maxSize) == image.size()
+                             ? image.size()
+                             : image.size().scaled(maxSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QImage sheet(inside.width() + 10, inside.height() + 10, QImage::Format_RGB32);
+    if (sheet.isNull())
+        return {};
     sheet.fill(Qt::white);
     QPainter p(&sheet);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(QRect(5, 5, sheet.width() - 10, sheet.height() - 10), image, image.rect());
+    p.drawImage(QRect(5, 5, inside.width(), inside.height()), image, image.rect());
     p.end();
     return sheet;
 }

@@ -55,6 +55,15 @@ public:
     // The picture on a white sheet with a 5-pixel border, at most maxWidth wide
     // inside the border and never enlarged. Null when it cannot be read.
     static QImage RenderSheet(const QString& path, int maxWidth);
+    // The same, the picture fitting within maxSize (never enlarged). Large pictures
+    // are decoded scaled down, so a big scan costs no more than the sheet.
+    static QImage RenderSheet(const QString& path, const QSize& maxSize);
+
+    // How much memory one decoded picture may take: an A4 page scanned at 1,200 dpi
+    // in colour needs about 560 MB, more than Qt's own limit allows.
+    static constexpr int kPictureAllocationLimitMb = 1024;
+    // Applies that limit to every picture reader of the program (idempotent).
+    static void AllowLargePictures();
     // RenderSheet written as "tempfile.jpg" in the scratch folder; every call
     // overwrites the same file.
     Sheet RenderSheetJpeg(const QString& path, int maxWidth);

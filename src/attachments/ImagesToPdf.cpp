@@ -15,6 +15,8 @@ namespace {
 
 // Pictures keep their pixel size on the sheet.
 const int kKeepPixelSize = 9999999;
+// A4 at 300 dpi, less the sheet's border.
+const QSize kA4At300Dpi(2480 - 10, 3508 - 10);
 
 QPageLayout layoutFor(bool fitToA4, const QSizeF& sheet)
 {
@@ -52,6 +54,7 @@ QRectF ImagesToPdf::placeOnPage(const QSizeF& pageSize, double w, double h)
 
 bool ImagesToPdf::WriteImagesPdf(int pageIndex, bool fitToA4, const QString& target)
 {
+    LastError.clear();
     if (pageIndex >= SourceList.size())
         return false;
     const QSizeF a4 = QPageSize(QPageSize::A4).sizePoints();
@@ -70,7 +73,16 @@ bool ImagesToPdf::WriteImagesPdf(int pageIndex, bool fitToA4, const QString& tar
         const QString& path = SourceList.at(i);
         // Rendered in memory: the sheet goes into the PDF once, JPEG-compressed,
         // without a scratch file in between.
-        const QImage sheet = IsImageFile(path) ? ImageTools::RenderSheet(path, kKeepPixelSize) : QImage();
+        // On an A4 page more than 300 dpi is never seen or printed: big scans are
+        // decoded down to that.
+        const QImage sheet = !IsImageFile(path) ? QImage()
+                             : fitToA4          ? ImageTools::RenderSheet(path, kA4At300Dpi)
+                                                : ImageTools::RenderSheet(path, kKeepPixelSize);
+        if (IsImageFile(path) && sheet.isNull()) {
+            // A picture that cannot be read must not become a blank page reported as done.
+            LastError = QStringLiteral("%1: the picture cannot be read").arg(path);
+            return false;
+        }
         const QSizeF sheetSize = sheet.isNull() ? a4 : QSizeF(sheet.size());
         // The layout set before a page begins applies to that page.
         writer.setPageLayout(layoutFor(fitToA4 || sheet.isNull(), sheetSize));

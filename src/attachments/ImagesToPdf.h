@@ -14,8 +14,10 @@ class ImagesToPdf
 {
 public:
     // Filled by the caller before each write (emptied first). An entry that is
-    // not a picture gets an empty page.
+    // not a picture gets an empty page; a picture that cannot be read fails the write.
     QStringList SourceList;
+    // Why the last write failed, when a picture was the cause.
+    QString LastError;
 
     // pageIndex -1: a page for every entry in order; j >= 0: a one-page document
     // of entry j. fitToA4 off: each page takes its sheet's own size. Returns true

@@ -18,9 +18,9 @@ constexpr char16_t kCp1250High[128] = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
-bool sameName(const QString& a, const QString& b)
+QString folded(const QString& name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return name.toCaseFolded();
 }
 
 } // namespace
@@ -46,9 +46,28 @@ QString decodeLegacyText(const QByteArray& bytes)
 
 IniFile::IniFile(const QString& path) : m_path(path) {}
 
+const IniFile::Entry* IniFile::Section::find(const QString& key) const
+{
+    const auto it = keyIndex.constFind(folded(key));
+    return it == keyIndex.cend() ? nullptr : &entries.at(*it);
+}
+
+void IniFile::Section::append(const QString& key, const QString& value)
+{
+    keyIndex.insert(folded(key), entries.size());
+    entries.append(Entry{key, value});
+}
+
+void IniFile::reindexSections()
+{
+    m_sectionIndex.clear();
+    for (qsizetype i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.insert(folded(m_sections.at(i).name), i);
+}
+
 bool IniFile::load()
 {
-    m_sections.clear();
+    clear();
     QFile file(m_path);
     if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
@@ -58,7 +77,7 @@ bool IniFile::load()
 
 void IniFile::loadFromBytes(const QByteArray& bytes)
 {
-    m_sections.clear();
+    clear();
     const QString text = decodeLegacyText(bytes);
     Section* current = nullptr;
     const auto lines = QStringView(text).split(QChar('\n'));
@@ -70,25 +89,15 @@ void IniFile::loadFromBytes(const QByteArray& bytes)
             const qsizetype close = line.indexOf(u']');
             const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed().toString();
             // A repeated section continues the first one, as the Windows reader finds keys there.
-            current = nullptr;
-            for (Section& s : m_sections)
-                if (sameName(s.name, name))
-                    current = &s;
-            if (!current) {
-                m_sections.append(Section{name, {}});
-                current = &m_sections.last();
-            }
+            current = &sectionForWrite(name);
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
         if (!current || eq <= 0)
             continue; // keys before any section and lines without a name are ignored
         const QString key = line.left(eq).trimmed().toString();
-        bool exists = false;
-        for (const Entry& e : current->entries)
-            exists = exists || sameName(e.key, key);
-        if (!exists)
-            current->entries.append(Entry{key, line.mid(eq + 1).trimmed().toString()});
+        if (!current->find(key))
+            current->append(key, line.mid(eq + 1).trimmed().toString());
     }
 }
 
@@ -112,18 +121,17 @@ bool IniFile::save() const
 
 const IniFile::Section* IniFile::findSection(const QString& name) const
 {
-    for (const Section& s : m_sections)
-        if (sameName(s.name, name))
-            return &s;
-    return nullptr;
+    const auto it = m_sectionIndex.constFind(folded(name));
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections.at(*it);
 }
 
 IniFile::Section& IniFile::sectionForWrite(const QString& name)
 {
-    for (Section& s : m_sections)
-        if (sameName(s.name, name))
-            return s;
-    m_sections.append(Section{name, {}});
+    const auto it = m_sectionIndex.constFind(folded(name));
+    if (it != m_sectionIndex.cend())
+        return m_sections[*it];
+    m_sectionIndex.insert(folded(name), m_sections.size());
+    m_sections.append(Section{name, {}, {}});
     return m_sections.last();
 }
 
@@ -131,11 +139,8 @@ bool IniFile::hasSection(const QString& section) const { return findSection(sect
 
 bool IniFile::hasKey(const QString& section, const QString& key) const
 {
-    if (const Section* s = findSection(section))
-        for (const Entry& e : s->entries)
-            if (sameName(e.key, key))
-                return true;
-    return false;
+    const Section* s = findSection(section);
+    return s && s->find(key);
 }
 
 QStringList IniFile::sections() const
@@ -158,9 +163,8 @@ QStringList IniFile::keys(const QString& section) const
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
     if (const Section* s = findSection(section))
-        for (const Entry& e : s->entries)
-            if (sameName(e.key, key))
-                return e.value;
+        if (const Entry* e = s->find(key))
+            return e->value;
     return def;
 }
 
@@ -184,12 +188,10 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     QString clean = value.trimmed();
     clean.replace(QChar('\r'), QChar(' ')).replace(QChar('\n'), QChar(' '));
     Section& s = sectionForWrite(section);
-    for (Entry& e : s.entries)
-        if (sameName(e.key, key)) {
-            e.value = clean;
-            return;
-        }
-    s.entries.append(Entry{key, clean});
+    if (const auto it = s.keyIndex.constFind(folded(key)); it != s.keyIndex.cend())
+        s.entries[*it].value = clean;
+    else
+        s.append(key, clean);
 }
 
 void IniFile::writeInt(const QString& section, const QString& key, int value)
@@ -204,5 +206,6 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 void IniFile::eraseSection(const QString& section)
 {
-    m_sections.removeIf([&](const Section& s) { return sameName(s.name, section); });
+    if (m_sections.removeIf([&](const Section& s) { return folded(s.name) == folded(section); }) > 0)
+        reindexSections();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,11 @@ public:
     // Writes the whole file; false when it could not be written.
     bool save() const;
     QByteArray toBytes() const;
-    void clear() { m_sections.clear(); }
+    void clear()
+    {
+        m_sections.clear();
+        m_sectionIndex.clear();
+    }
 
     bool hasSection(const QString& section) const;
     bool hasKey(const QString& section, const QString& key) const;
@@ -47,17 +52,25 @@ private:
         QString key;
         QString value;
     };
+    // Names are looked up by their case-folded form: a file of thousands of sections
+    // or keys must not be scanned once per lookup.
     struct Section
     {
         QString name;
         QList<Entry> entries;
+        QHash<QString, qsizetype> keyIndex;   // folded key -> position in entries
+
+        const Entry* find(const QString& key) const;
+        void append(const QString& key, const QString& value);
     };
 
     const Section* findSection(const QString& name) const;
     Section& sectionForWrite(const QString& name);
+    void reindexSections();
 
     QString m_path;
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_sectionIndex;   // folded name -> position in m_sections
 };
 
 // Decodes bytes of a text file: UTF-8 (with or without BOM) when valid, else Windows-1250.

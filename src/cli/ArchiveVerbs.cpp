@@ -45,9 +45,13 @@ bool applyFields(CliInvocation& inv, QStringList& args, int groupType, DA_Item& 
 }
 
 // Opens the archive, selects --group and loads the document given as first argument.
-bool openDocument(CliInvocation& inv, QStringList& args, CliArchive& archive, DA_Item& item)
+// With write, the load and the save that follows are one write transaction: another
+// program's change in between is neither lost nor overwritten.
+bool openDocument(CliInvocation& inv, QStringList& args, CliArchive& archive, DA_Item& item, bool write = false)
 {
     if (!archive.open(inv) || !archive.selectGroup(inv, cli::takeOption(args, QStringLiteral("--group"))))
+        return false;
+    if (write && !archive.beginWrite(inv))
         return false;
     if (args.isEmpty() || args.first().startsWith(QLatin1String("--"))) {
         cli::fail(inv, QStringLiteral("a document identifier is required"));
@@ -65,6 +69,8 @@ int saveOrFail(CliInvocation& inv, CliArchive& archive, DA_Item& item)
 {
     if (archive.store->Save(item) == 0)
         return cli::fail(inv, QStringLiteral("the document could not be saved: %1").arg(archive.store->lastError()));
+    if (archive.write && !archive.commitWrite(inv))
+        return 1;
     return 0;
 }
 
@@ -85,6 +91,11 @@ int initVerb(CliInvocation& inv)
     if (!ArchiveSession::prepareNewArchive(info.absoluteFilePath(), QString()) || !dm.Connect(info.absoluteFilePath()))
         return cli::fail(inv, dm.lastError().isEmpty() ? QStringLiteral("cannot create %1").arg(info.absoluteFilePath())
                                                        : dm.lastError());
+    // init is also the check of an existing archive: the full one.
+    if (const QString problem = dm.checkIntegrity(true); !problem.isEmpty())
+        return cli::fail(inv, QStringLiteral("the archive is damaged: %1").arg(problem));
+    if (!dm.openNote().isEmpty())
+        inv.err << "skrytnik-cli: " << dm.openNote() << '\n';
     inv.out << info.absoluteFilePath() << '\n';
     return 0;
 }
@@ -119,7 +130,7 @@ int editVerb(CliInvocation& inv)
     CliArchive archive;
     QStringList args = inv.args;
     DA_Item item;
-    if (!openDocument(inv, args, archive, item) || !applyFields(inv, args, archive.groupType, item) ||
+    if (!openDocument(inv, args, archive, item, true) || !applyFields(inv, args, archive.groupType, item) ||
         !noExtraArguments(inv, args))
         return 1;
     return saveOrFail(inv, archive, item);
@@ -134,7 +145,7 @@ int attachVerb(CliInvocation& inv)
     attachment.Number = cli::takeOption(args, QStringLiteral("--number"));
     attachment.Notes = cli::takeOption(args, QStringLiteral("--notes"));
     DA_Item item;
-    if (!openDocument(inv, args, archive, item))
+    if (!openDocument(inv, args, archive, item, true))
         return 1;
     for (const QString& file : std::as_const(args))
         if (!QFileInfo(file).isFile())
@@ -149,9 +160,10 @@ int attachVerb(CliInvocation& inv)
         }
     }
     item.Attachments.append(attachment);
-    if (archive.store->Save(item) == 0) {
+    if (const int rc = saveOrFail(inv, archive, item)) {
+        // The copies are new names no document lists.
         item.Attachments.last().DeleteFilesAndClear();
-        return cli::fail(inv, QStringLiteral("the document could not be saved: %1").arg(archive.store->lastError()));
+        return rc;
     }
     return 0;
 }
@@ -195,13 +207,14 @@ int deleteVerb(CliInvocation& inv)
     CliArchive archive;
     QStringList args = inv.args;
     DA_Item item;
-    if (!openDocument(inv, args, archive, item) || !noExtraArguments(inv, args))
+    if (!openDocument(inv, args, archive, item, true) || !noExtraArguments(inv, args))
         return 1;
     if (archive.store->Delete(item.id()) != 1)
         return cli::fail(inv, QStringLiteral("the document could not be deleted"));
-    // The row is gone: now its files.
-    for (P_DocFile& a : item.Attachments)
-        a.DeleteFilesAndClear();
+    if (!archive.commitWrite(inv))
+        return 1;
+    // The row is gone: now its files, unless another document lists one of them.
+    archive.store->DeleteFilesNoLongerListed(item.Attachments);
     return 0;
 }
 
@@ -230,6 +243,9 @@ int listVerb(CliInvocation& inv)
         return cli::fail(inv, QStringLiteral("no such format: %1 (tsv, json or csv)").arg(format));
     const QList<DA_Column>& columns = options.columns;
     const QList<const DA_Item*> documents = options.run(store, archive.groupType);
+    // A partial list must never read as the whole group.
+    if (!store.lastError().isEmpty())
+        return cli::fail(inv, QStringLiteral("the archive could not be read: %1").arg(store.lastError()));
 
     if (format == QLatin1String("csv")) {
         const QByteArray bytes = CsvExport::build(documents, columns);

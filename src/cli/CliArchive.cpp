@@ -4,6 +4,7 @@
 #include "cli/CliVerbs.h"
 
 #include <QFileInfo>
+#include <QSqlError>
 
 bool CliArchive::open(CliInvocation& inv)
 {
@@ -20,6 +21,11 @@ bool CliArchive::open(CliInvocation& inv)
         cli::fail(inv, dm.lastError());
         return false;
     }
+    // Damage found at open is reported; what can still be read stays readable.
+    if (!dm.integrityProblem().isEmpty())
+        inv.err << "skrytnik-cli: warning: the archive is damaged: " << dm.integrityProblem() << '\n';
+    if (!dm.openNote().isEmpty())
+        inv.err << "skrytnik-cli: " << dm.openNote() << '\n';
     ProgramState& state = ProgramState::instance();
     // Paths only: a command that fails or only reads creates no folders beside the archive.
     Folders::setArchivePaths(state, info.absoluteFilePath());
@@ -43,4 +49,21 @@ bool CliArchive::selectGroup(CliInvocation& inv, const QString& codeText)
     store->state().setCurrentGroup(code);
     groupType = store->groups.typeOf(code);
     return true;
+}
+
+bool CliArchive::beginWrite(CliInvocation& inv)
+{
+    write = std::make_unique<WriteTransaction>(dm);
+    if (write->began())
+        return true;
+    cli::fail(inv, QStringLiteral("the archive is busy or read-only: %1").arg(dm.database().lastError().text()));
+    return false;
+}
+
+bool CliArchive::commitWrite(CliInvocation& inv)
+{
+    if (write && write->commit())
+        return true;
+    cli::fail(inv, QStringLiteral("the change could not be written: %1").arg(dm.database().lastError().text()));
+    return false;
 }

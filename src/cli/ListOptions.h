@@ -23,6 +23,7 @@ struct ListOptions
     // with the running number "LP" only when withRowNumber is set.
     bool take(CliInvocation& inv, QStringList& args, DA_Baza& store, int groupType, bool withRowNumber = false);
 
-    // Runs the list query and returns the documents in the order asked for.
+    // Runs the list query and returns the documents in the order asked for. A query
+    // that failed or stopped part way leaves store.lastError() set: callers fail then.
     QList<const DA_Item*> run(DA_Baza& store, int groupType) const;
 };

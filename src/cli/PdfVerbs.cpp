@@ -19,6 +19,7 @@ QString pictureProblem(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         return QStringLiteral("%1: no such file").arg(path);
+    ImageTools::AllowLargePictures();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     if (!IsImageFile(path) || reader.size().isEmpty() || !reader.canRead())
@@ -79,7 +80,8 @@ int imagesToPdfVerb(CliInvocation& inv)
     ImagesToPdf writer;
     writer.SourceList = args;
     if (!writer.WriteImagesPdf(pageIndex, !noFit, target))
-        return cli::fail(inv, QStringLiteral("%1: cannot be written").arg(target));
+        return cli::fail(inv, writer.LastError.isEmpty() ? QStringLiteral("%1: cannot be written").arg(target)
+                                                         : writer.LastError);
     inv.out << target << '\n';
     return 0;
 }

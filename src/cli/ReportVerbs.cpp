@@ -62,6 +62,8 @@ int reportVerb(CliInvocation& inv)
     request.kind = details ? reports::Kind::Details : reports::Kind::List;
     request.orientation = landscape ? reports::Orientation::Sideways : reports::Orientation::Upright;
     request.documents = options.run(*archive.store, archive.groupType);
+    if (!archive.store->lastError().isEmpty())
+        return cli::fail(inv, QStringLiteral("the archive could not be read: %1").arg(archive.store->lastError()));
     request.columns = options.columns;
     request.filter = archive.store->items.filter;
     request.options = reports::Options::fromSettings(userSettings());

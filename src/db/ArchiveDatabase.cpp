@@ -37,6 +37,9 @@ void TBazaDM::Close()
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_searchIndex = false;
+    m_inTransaction = false;
+    m_integrityProblem.clear();
+    m_openNote.clear();
 }
 
 bool TBazaDM::isConnected() const
@@ -49,6 +52,9 @@ TBazaDM::FileKind TBazaDM::probeFile(const QString& path)
     QFile file(path);
     if (!file.exists())
         return FileKind::Missing;
+    // Opening a FIFO or a device for reading can block forever: only regular files.
+    if (!QFileInfo(path).isFile())
+        return FileKind::Other;
     if (!file.open(QIODevice::ReadOnly))
         return FileKind::Other;
     const QByteArray head = file.read(32);
@@ -79,7 +85,7 @@ bool TBazaDM::Connect(const QString& path)
     }
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!m_db.open() || !m_dialect->prepareConnection(m_db)) {
         m_lastError = m_db.lastError().text();
         Close();
@@ -93,7 +99,51 @@ bool TBazaDM::Connect(const QString& path)
         return false;
     }
     checkSchema();
+    m_integrityProblem = checkIntegrity(false);
+    if (m_integrityProblem.isEmpty())
+        m_openNote = checkSearchIndexContents();
     return true;
+}
+
+QString TBazaDM::checkIntegrity(bool full)
+{
+    QSqlQuery q(m_db);
+    if (!Execute(full ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check"), true, {}, &q))
+        return q.lastError().text();
+    QStringList problems;
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    if (q.lastError().isValid())
+        problems << q.lastError().text();
+    return problems.join(QChar('\n'));
+}
+
+QString TBazaDM::checkSearchIndexContents()
+{
+    if (!m_searchIndex)
+        return {};
+    QStringList rebuilt;
+    for (int type : {2, 1}) {
+        const QString index = Tables::searchIndexOf(Tables::forType(type));
+        // Compares the index with the documents it was built from.
+        if (Execute(QStringLiteral("insert into %1(%1) values ('integrity-check')").arg(index), false))
+            continue;
+        const bool ok = beginTransaction() &&
+                        Execute(QStringLiteral("insert into %1(%1) values ('rebuild')").arg(index), false) && commit();
+        if (!ok) {
+            rollback();
+            m_searchIndex = false;
+            return QStringLiteral("Indeks wyszukiwania archiwum %1 jest uszkodzony i nie dał się odbudować; "
+                                  "wyszukiwanie przegląda wszystkie dokumenty.").arg(m_path);
+        }
+        rebuilt << index;
+    }
+    if (rebuilt.isEmpty())
+        return {};
+    return QStringLiteral("Indeks wyszukiwania archiwum %1 był uszkodzony i został odbudowany.").arg(m_path);
 }
 
 QSqlQuery TBazaDM::newQuery() const
@@ -128,12 +178,33 @@ std::unique_ptr<RowCursor> TBazaDM::select(const QString& statement, const QVari
     return std::make_unique<QueryCursor>(std::move(q));
 }
 
-bool TBazaDM::beginTransaction() { return isConnected() && m_db.transaction(); }
-bool TBazaDM::commit() { return isConnected() && m_db.commit(); }
+bool TBazaDM::beginTransaction()
+{
+    if (!isConnected() || m_inTransaction)
+        return false;
+    QSqlQuery q(m_db);
+    m_inTransaction = Execute(m_dialect->beginWrite(), false, {}, &q);
+    return m_inTransaction;
+}
+
+bool TBazaDM::commit()
+{
+    if (!isConnected() || !m_inTransaction)
+        return false;
+    QSqlQuery q(m_db);
+    if (!Execute(QStringLiteral("COMMIT"), false, {}, &q))
+        return false;   // still open: the caller rolls back
+    m_inTransaction = false;
+    return true;
+}
+
 void TBazaDM::rollback()
 {
-    if (isConnected())
-        m_db.rollback();
+    if (!isConnected() || !m_inTransaction)
+        return;
+    QSqlQuery q(m_db);
+    Execute(QStringLiteral("ROLLBACK"), false, {}, &q);
+    m_inTransaction = false;
 }
 
 bool TBazaDM::probe(const QString& statement)

@@ -36,10 +36,27 @@ public:
     QSqlDatabase& database() { return m_db; }
     const SqlDialect& dialect() const { return *m_dialect; }
 
-    // Transactions around multi-row work.
+    // Transactions. Every one of this program's transactions writes, so each begins as
+    // a write (BEGIN IMMEDIATE): a second writer waits for the first instead of failing
+    // when its read turns into a write, and never works on a row read before the wait.
     bool beginTransaction();
     bool commit();
     void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // How long a statement waits for another program's write before it fails.
+    static constexpr int kBusyTimeoutMs = 15000;
+
+    // The result of the check run at open: empty when the file is sound, else what
+    // SQLite reported. The archive stays open so that what can be read is not lost.
+    const QString& integrityProblem() const { return m_integrityProblem; }
+    // Something the user should know about the open archive (a rebuilt search index).
+    const QString& openNote() const { return m_openNote; }
+    // PRAGMA quick_check (or the full integrity_check): empty when ok.
+    QString checkIntegrity(bool full);
+    // The search index checked against the documents; rebuilt when it disagrees, and
+    // left out of searches (plain scan) when it cannot be rebuilt. Empty when it was sound.
+    QString checkSearchIndexContents();
 
     // Whether the full-text index serves searches on this connection.
     bool hasSearchIndex() const { return m_searchIndex && m_searchIndexEnabled; }
@@ -75,6 +92,9 @@ private:
     std::unique_ptr<SqlDialect> m_dialect;
     QString m_path;
     QString m_lastError;
+    QString m_integrityProblem;
+    QString m_openNote;
     bool m_searchIndex = false;
     bool m_searchIndexEnabled = true;
+    bool m_inTransaction = false;
 };

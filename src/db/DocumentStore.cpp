@@ -8,6 +8,9 @@
 #include "db/SortOrder.h"
 #include "db/Tables.h"
 
+#include "db/WriteTransaction.h"
+
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -88,6 +91,23 @@ bool DA_Baza::filesSortAscending(int groupType) const { return m_state.settings.
 int DA_Baza::Save(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup)
 {
     m_lastError.clear();
+    // The lookup and the write are one transaction, so two programs saving the same
+    // document cannot both insert it.
+    WriteTransaction transaction(m_dm);
+    if (!transaction.began()) {
+        m_lastError = m_dm.database().lastError().text();
+        return 0;
+    }
+    const int result = saveRow(item, matchOwnNumber, copy, targetGroup);
+    if (result != 0 && !transaction.commit()) {
+        m_lastError = m_dm.database().lastError().text();
+        return 0;
+    }
+    return result;
+}
+
+int DA_Baza::saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup)
+{
     const QString& t = table();
     QSqlQuery q = m_dm.newQuery();
     const bool selected = matchOwnNumber
@@ -136,6 +156,41 @@ bool DA_Baza::SetBinderAndFolder(const QString& id, const QString& binder, const
 bool DA_Baza::SetGroup(const QString& id, int groupCode)
 {
     return m_dm.Execute(QStringLiteral("update %1 set Grupa=? where ID=?").arg(table()), false, {groupCode, id});
+}
+
+bool DA_Baza::StoredNameListed(const QString& storedName)
+{
+    if (storedName.isEmpty())
+        return false;
+    // A cheap substring test finds the candidates; reading their lists decides.
+    for (const QString& t : {Tables::forType(1), Tables::forType(2)}) {
+        const auto rows = m_dm.select(QStringLiteral("select Pliki from %1 where instr(Pliki, ?) > 0").arg(t), {storedName});
+        if (!rows)
+            return true;   // cannot tell: keep the file
+        while (rows->next()) {
+            P_DocFiles listed;
+            listed.AttachmentsFromText(rows->text(0));
+            for (const P_DocFile& a : listed)
+                for (const P_FileItem& f : a.Files)
+                    if (f.StoredName == storedName)
+                        return true;
+        }
+        if (!rows->error().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void DA_Baza::DeleteFilesNoLongerListed(P_DocFiles& attachments)
+{
+    for (P_DocFile& a : attachments) {
+        for (qsizetype k = 0; k < a.Files.size(); ++k) {
+            const QString path = a.FilePath(k);
+            if (!path.isEmpty() && !StoredNameListed(a.Files.at(k).StoredName))
+                QFile::remove(path);
+        }
+        a.Clear();
+    }
 }
 
 int DA_Baza::Delete(const QString& id)
@@ -233,7 +288,8 @@ BoundStatement DA_Baza::buildListQuery() const
         if (f.value.isEmpty())
             s.sql += noValue(column);
         else if (f.value != QLatin1String("*")) {
-            s.sql += QStringLiteral(" and %1= ?").arg(column);
+            // The tree shows "IM" and "im" as one entry: the filter finds both.
+            s.sql += QStringLiteral(" and ") + d.equalsIgnoringCase(column);
             s.values << f.value;
         }
     } else if (type != 2 && f.kind == 1000) {
@@ -244,7 +300,8 @@ BoundStatement DA_Baza::buildListQuery() const
         else if (f.value == QLatin1String("*"))
             s.sql += QStringLiteral(" and  %1>0 ").arg(d.length(QStringLiteral("Teczka")));
         else {
-            s.sql += QStringLiteral(" and Teczka= ?");
+            // Folders of a binder are one entry whatever their case.
+            s.sql += QStringLiteral(" and ") + d.equalsIgnoringCase(QStringLiteral("Teczka"));
             s.values << f.value;
         }
     }
@@ -275,6 +332,7 @@ BoundStatement DA_Baza::buildListQuery() const
 
 int DA_Baza::RunListQuery(bool refresh)
 {
+    m_lastError.clear();
     const int type = currentType();
     items.operations.clear();
     items.procedures.clear();
@@ -286,6 +344,8 @@ int DA_Baza::RunListQuery(bool refresh)
                                  .arg(QLatin1String(column)), true, {currentGroup()}, &q))
                 while (q.next())
                     addDistinct(list, q.value(0).toString());
+            if (q.lastError().isValid() && m_lastError.isEmpty())
+                m_lastError = q.lastError().text();
         }
     }
     items.records.clear();
@@ -309,10 +369,16 @@ int DA_Baza::RunListQuery(bool refresh)
             reader.read(*rows, items.records.last());
         }
         items.records.squeeze(); // the list lives until the next query: give back the growth reserve
+        if (!rows->error().isEmpty())
+            m_lastError = rows->error();
+    } else if (m_lastError.isEmpty()) {
+        m_lastError = m_dm.database().lastError().text();
+        if (m_lastError.isEmpty())
+            m_lastError = QStringLiteral("the list query could not be run");
     }
     SortList();
     categories.rebuild(type, items.operations, items.procedures, m_state.binders);
-    return 1;
+    return m_lastError.isEmpty() ? 1 : 0;
 }
 
 void DA_Baza::SortList()

@@ -80,6 +80,11 @@ public:
     bool SetBinderAndFolder(const QString& id, const QString& binder, const QString& folder);
     bool SetGroup(const QString& id, int groupCode);
     int Delete(const QString& id);
+    // Whether any stored document of either table lists this stored file name.
+    bool StoredNameListed(const QString& storedName);
+    // After their document is gone: deletes the stored files no stored document lists
+    // any more (a damaged list may name another document's file) and clears the list.
+    void DeleteFilesNoLongerListed(P_DocFiles& attachments);
     // Loads the first customs document with the record's document (own) number into it.
     int FindCustomsByDocumentNumber(DA_Item& item);
     int FindCustomsByOwnNumber(DA_Item& item);
@@ -92,7 +97,8 @@ public:
 
     // --- List ---
     // Runs the list query of the current group and filter, refills the list, sorts it
-    // and rebuilds the category tree. Returns 1, also when the statement failed.
+    // and rebuilds the category tree. Returns 1; 0 when a statement failed or stopped
+    // part way (a damaged file): lastError() says why and the list holds what was read.
     int RunListQuery(bool refresh = false);
     BoundStatement buildListQuery() const;
     void SortList();
@@ -106,6 +112,7 @@ public:
     bool WriteColumnLayout(const QString& path, int groupType) const;
 
 private:
+    int saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup);
     int findCustoms(DA_Item& item, const char* column, const QString& value);
     QStringList distinctValues(const QString& column);
     void addDistinct(QStringList& list, const QString& value) const;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -16,6 +17,8 @@ public:
     virtual QString text(int column) const = 0;
     virtual bool isNull(int column) const = 0;
     virtual qint64 integer(int column) const = 0;
+    // Why the last next() returned false when it was not the end of the rows; empty at the end.
+    virtual QString error() const = 0;
 };
 
 // A cursor over an executed QSqlQuery (positioned before its first row).
@@ -23,12 +26,21 @@ class QueryCursor final : public RowCursor
 {
 public:
     explicit QueryCursor(QSqlQuery query) : m_query(std::move(query)) {}
-    bool next() override { return m_query.next(); }
+    bool next() override
+    {
+        if (m_query.next())
+            return true;
+        if (m_query.lastError().isValid())
+            m_error = m_query.lastError().text();
+        return false;
+    }
     int columnIndex(const QString& name) const override { return m_query.record().indexOf(name); }
     QString text(int column) const override { return m_query.value(column).toString(); }
     bool isNull(int column) const override { return m_query.isNull(column); }
     qint64 integer(int column) const override { return m_query.value(column).toLongLong(); }
+    QString error() const override { return m_error; }
 
 private:
     QSqlQuery m_query;
+    QString m_error;
 };

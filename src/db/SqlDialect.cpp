@@ -17,39 +17,44 @@ inline char16_t fold(char16_t c)
 }
 
 // Matches folded pattern against folded text; '%' any run, '_' one character.
+// Greedy with one back-tracking point (the last '%'): a later '%' never needs to undo
+// an earlier one, so the time is at most pattern length times text length, whatever
+// the number of '%'.
 bool matchFolded(const char16_t* p, const char16_t* pEnd, const char16_t* t, const char16_t* tEnd)
 {
-    while (p < pEnd) {
-        if (*p == u'%') {
+    const char16_t* star = nullptr;   // just after the last '%' met
+    const char16_t* resume = nullptr; // where the text resumes when the '%' takes one more
+    while (t < tEnd) {
+        if (p < pEnd && *p == u'%') {
             while (p < pEnd && *p == u'%')
                 ++p;
             if (p == pEnd)
                 return true;
-            // Plain substring to the next wildcard: search it directly.
-            const char16_t* lit = p;
-            while (lit < pEnd && *lit != u'%' && *lit != u'_')
-                ++lit;
-            const qsizetype litLen = lit - p;
-            if (litLen > 0 && lit == pEnd) {
-                // Last literal: it must end the text.
-                return tEnd - t >= litLen && std::equal(p, pEnd, tEnd - litLen);
-            }
-            for (; t <= tEnd; ++t) {
-                if (litLen > 0 && (tEnd - t < litLen || !std::equal(p, lit, t)))
-                    continue;
-                if (matchFolded(p, pEnd, t, tEnd))
-                    return true;
-            }
-            return false;
+            star = p;
+            // Jump to the next place the literal after '%' can start.
+            if (*p != u'_')
+                while (t < tEnd && *t != *p)
+                    ++t;
+            resume = t;
+            continue;
         }
-        if (t == tEnd)
+        if (p < pEnd && (*p == u'_' || *p == *t)) {
+            ++p;
+            ++t;
+            continue;
+        }
+        if (!star)
             return false;
-        if (*p != u'_' && *p != *t)
-            return false;
-        ++p;
-        ++t;
+        p = star;
+        t = ++resume;
+        if (*p != u'_')
+            while (t < tEnd && *t != *p)
+                ++t;
+        resume = t;
     }
-    return t == tEnd;
+    while (p < pEnd && *p == u'%')
+        ++p;
+    return p == pEnd;
 }
 
 QString foldedCopy(QStringView s)
@@ -97,6 +102,18 @@ void sqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, matchFolded(p, p + pattern->size(), folded, folded + n) ? 1 : 0);
 }
 
+// sk_fold(text): the text case-folded as the LIKE above folds it, for comparisons
+// that must treat "IM" and "im", "Łódź" and "ŁÓDŹ" alike.
+void sqliteFold(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const auto* raw = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QString folded = foldedCopy(QStringView(raw, bytes / 2));
+    sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 bool unicodeLike(QStringView pattern, QStringView text)
@@ -124,7 +141,16 @@ class SqliteCursor final : public RowCursor
 public:
     explicit SqliteCursor(sqlite3_stmt* stmt) : m_stmt(stmt) {}
     ~SqliteCursor() override { sqlite3_finalize(m_stmt); }
-    bool next() override { return sqlite3_step(m_stmt) == SQLITE_ROW; }
+    bool next() override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        // Anything but the end (a damaged page, a full disk, a lock) must not read as "no more rows".
+        if (rc != SQLITE_DONE && m_error.isEmpty())
+            m_error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+        return false;
+    }
     int columnIndex(const QString& name) const override
     {
         const int n = sqlite3_column_count(m_stmt);
@@ -141,9 +167,11 @@ public:
     }
     bool isNull(int column) const override { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
     qint64 integer(int column) const override { return sqlite3_column_int64(m_stmt, column); }
+    QString error() const override { return m_error; }
 
 private:
     sqlite3_stmt* m_stmt;
+    QString m_error;
 };
 
 } // namespace
@@ -186,7 +214,14 @@ bool SqliteDialect::prepareConnection(QSqlDatabase& db) const
     const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
     if (sqlite3_create_function_v2(h, "like", 2, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
+    if (sqlite3_create_function_v2(h, "sk_fold", 1, flags, nullptr, sqliteFold, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // A rollback journal, not a write-ahead log: the archive stays one file that users
+    // copy and that may sit on a network share, where a log beside it would be missed
+    // or would not work. FULL syncs every commit: a saved document survives a power cut.
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     return true;
 }

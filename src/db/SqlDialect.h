@@ -22,6 +22,10 @@ public:
     virtual QString autoIncrementKey() const = 0;
     virtual QString memoType() const = 0;
     virtual QString dateType() const = 0;
+    // "column equals the bound value", ignoring case for every letter (Polish ones too).
+    virtual QString equalsIgnoringCase(const QString& column) const { return QStringLiteral("lower(%1) = lower(?)").arg(column); }
+    // The statement that opens a write transaction.
+    virtual QString beginWrite() const { return QStringLiteral("BEGIN"); }
     // Prepares a new connection (functions, pragmas); false when it cannot serve.
     virtual bool prepareConnection(QSqlDatabase& db) const = 0;
     // A fast cursor of the backend's own; nullptr lets the caller use QSqlQuery.
@@ -41,6 +45,12 @@ public:
     QString autoIncrementKey() const override { return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); }
     QString memoType() const override { return QStringLiteral("TEXT"); }
     QString dateType() const override { return QStringLiteral("TEXT"); }
+    // Takes the write lock at once (waiting out the busy timeout) rather than on the first write.
+    QString beginWrite() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QString equalsIgnoringCase(const QString& column) const override
+    {
+        return QStringLiteral("sk_fold(%1) = sk_fold(?)").arg(column);
+    }
     bool prepareConnection(QSqlDatabase& db) const override;
     std::unique_ptr<RowCursor> select(QSqlDatabase& db, const QString& statement, const QVariantList& values) const override;
 };

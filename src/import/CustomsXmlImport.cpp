@@ -91,14 +91,20 @@ XmlFileOutcome ImportXmlFile(DA_Baza& store, const QString& path)
     }
     const QString destination = destinationOf(path);
     TBazaDM& dm = store.dm();
-    const bool began = dm.beginTransaction();
+    if (!dm.beginTransaction()) {
+        // Another program kept the archive busy: nothing read, nothing saved.
+        XmlFileOutcome outcome;
+        outcome.path = path;
+        commitFailed(outcome);
+        return outcome;
+    }
     XmlFileOutcome outcome = readAndSave(store, path);
     if (!outcome.imported()) {
         dm.rollback();
         return outcome;
     }
     // The save and its full-text triggers land together or not at all.
-    if (!began || !dm.commit()) {
+    if (!dm.commit()) {
         dm.rollback();
         commitFailed(outcome);
         return outcome;

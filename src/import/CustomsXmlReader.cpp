@@ -6,6 +6,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <array>
 
@@ -103,16 +104,6 @@ void datePart(const QDomElement& e, const QString& attribute, QString& field)
         field = value.left(10);
 }
 
-// The stored attachment text is line based: a line break inside a value would shift
-// every line after it.
-QString oneLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(QChar('\r'), QChar(' '));
-    text.replace(QChar('\n'), QChar(' '));
-    return text;
-}
-
 void addAttachment(DA_Item& record, const QString& code, const QString& number, const QString& notes = {})
 {
     if (record.Attachments.ContainsCodeAndNumber(code, number))
@@ -134,7 +125,7 @@ void listedDocuments(DA_Item& record, const QDomElement& holder)
         optional(d, QStringLiteral("Kod"), code);
         optional(d, QStringLiteral("Nr"), number);
         optional(d, QStringLiteral("Uwagi"), notes);
-        addAttachment(record, oneLine(code), oneLine(number), oneLine(notes));
+        addAttachment(record, P_DocFiles::OneLine(code), P_DocFiles::OneLine(number), P_DocFiles::OneLine(notes));
     }
 }
 
@@ -331,6 +322,31 @@ void readMessage(DA_Baza& store, DA_Item& record, const QString& path, Kind kind
 
 } // namespace
 
+XmlShapeProblem checkXmlShape(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            // Customs messages never declare one; entities defined there can blow up.
+            return {QStringLiteral("deklaracja DOCTYPE jest niedozwolona"), reader.lineNumber(), reader.columnNumber()};
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxXmlDepth)
+                return {QStringLiteral("zbyt głębokie zagnieżdżenie elementów (ponad %1)").arg(kMaxXmlDepth),
+                        reader.lineNumber(), reader.columnNumber()};
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    // Syntax errors are left to the full parse, which words them the usual way.
+    return {};
+}
+
 CustomsReadResult ReadCustomsXml(DA_Baza& store, DA_Item& record, const QString& path)
 {
     CustomsReadResult result;
@@ -341,11 +357,20 @@ CustomsReadResult ReadCustomsXml(DA_Baza& store, DA_Item& record, const QString&
                        file.errorString();
         return result;
     }
+    const QByteArray bytes = file.readAll();
     QDomDocument doc;
     QString parseError;
     int line = 0, column = 0;
+    // Refused before the tree is built: entity bombs and runaway nesting.
+    bool safe = true;
+    if (const XmlShapeProblem problem = checkXmlShape(bytes); !problem.reason.isEmpty()) {
+        safe = false;
+        parseError = problem.reason;
+        line = int(problem.line);
+        column = int(problem.column);
+    }
     // Without namespace processing a prefixed name stays whole ("ie015:Towar").
-    if (!doc.setContent(&file, false, &parseError, &line, &column)) {
+    if (!safe || !doc.setContent(bytes, false, &parseError, &line, &column)) {
         result.status = CustomsReadResult::Broken;
         result.error = GetText(kKom, QStringLiteral("Plik nie jest poprawnym dokumentem XML: ")) + path +
                        QStringLiteral("\n(%1:%2) %3").arg(line).arg(column).arg(parseError);

@@ -27,3 +27,17 @@ struct CustomsReadResult
 // message's own number (for IE045: with its MRN) is loaded first, so the message
 // changes only the fields it carries. Reads the database, never writes it.
 CustomsReadResult ReadCustomsXml(DA_Baza& store, DA_Item& record, const QString& path);
+
+// A customs message is under 20 levels deep; far deeper nesting is an attack or junk.
+inline constexpr int kMaxXmlDepth = 64;
+
+// Why a message file is refused before it is parsed into a tree: a DOCTYPE (its
+// entities could expand without bound) or nesting past kMaxXmlDepth. Empty reason:
+// the shape is fine (syntax errors are reported by the full parse).
+struct XmlShapeProblem
+{
+    QString reason;
+    qint64 line = 0;
+    qint64 column = 0;
+};
+XmlShapeProblem checkXmlShape(const QByteArray& bytes);

@@ -469,9 +469,11 @@ void TFormMainForm::OdswiezDrzewo()
 void TFormMainForm::OdswiezListe(bool rebuildEntries, const QString& selectId)
 {
     m_tools->addXmlButton()->setVisible(m_baza.currentType() == 2);
-    if (m_dm.isConnected())
-        m_baza.RunListQuery(rebuildEntries);
+    const bool read = !m_dm.isConnected() || m_baza.RunListQuery(rebuildEntries) != 0;
     PokazListe(selectId);
+    if (!read)
+        UserDialogs::current().showMessage(kom("Nie udało się odczytać dokumentów z bazy danych; lista może być niepełna.") +
+                                           QStringLiteral("\n\n") + m_baza.lastError());
 }
 
 void TFormMainForm::PokazListe(const QString& selectId)

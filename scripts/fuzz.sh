@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds one libFuzzer target with clang (ASan + UBSan) in build-fuzz/ and runs it.
+#   scripts/fuzz.sh TARGET SECONDS      e.g. scripts/fuzz.sh ini 120
+# Targets: pliki import_text ini column_layout language customs_xml like.
+# Starts from tests/fuzz/corpus/TARGET (read only); new inputs go to build-fuzz/corpus/TARGET.
+# A crash is written to build-fuzz/crash-*: copy it into the corpus folder once fixed.
+set -euo pipefail
+target=${1:?target}
+seconds=${2:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+if [ ! -f "$build/build.ninja" ]; then
+  nice -n 19 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DSKRYTNIK_FUZZ=ON
+fi
+nice -n 19 cmake --build "$build" --target "fuzz_$target"
+mkdir -p "$build/corpus/$target"
+cd "$build"
+export QT_QPA_PLATFORM=offscreen
+# Qt keeps some memory for the whole run; leaks are not what this looks for.
+export ASAN_OPTIONS=detect_leaks=0
+nice -n 19 "./tests/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "corpus/$target" "$root/tests/fuzz/corpus/$target"
