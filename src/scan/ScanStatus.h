@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+// How a scan ended, in words the user reads. Status values are SANE's.
+namespace ScanStatus {
+
+// Our own outcomes beside SANE's statuses.
+enum : int {
+    WriteFailed = 1000,      // the scanned page could not be written into a file
+    NoService = 1001,        // libsane missing or sane_init failed
+    NoDevice = 1002,         // no scanner found
+    BadPicture = 1003,       // the device sent data that is not a picture we can read
+};
+
+// The message when the scanning library cannot be loaded or started.
+QString noServiceMessage();
+// The message of a failed scan.
+QString failedMessage();
+
+// A SANE status in Polish words, e.g. "Papier zaciął się w podajniku".
+QString words(int saneStatus);
+
+// failedMessage, then the status in words and, when given, the backend's or our own
+// detail in brackets.
+QString failureText(int saneStatus, const QString& detail);
+
+} // namespace ScanStatus

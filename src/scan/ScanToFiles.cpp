@@ -1,0 +1,35 @@
+#include "scan/ScanToFiles.h"
+#include "attachments/ImageTools.h"
+#include "base/Guid.h"
+#include "scan/ScanFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+
+QString ScanToFiles::keep(int page, const QImage& image)
+{
+    if (image.isNull())
+        return QStringLiteral("empty page");
+    QDir dir(m_folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        return QStringLiteral("%1: cannot be created").arg(m_folder);
+    const QString raw = dir.filePath(NewGuidName() + QStringLiteral(".png"));
+    ScanFiles::remember(raw);
+    QImageWriter writer(raw, "png");
+    writer.setQuality(80);   // zlib level 1: lossless either way, and fast on big pages
+    if (!writer.write(image)) {
+        QFile::remove(raw);
+        return QStringLiteral("%1: %2").arg(raw, writer.errorString());
+    }
+    const QString jpeg = dir.filePath(NewGuidName() + QStringLiteral(".jpeg"));
+    ScanFiles::remember(jpeg);
+    // A separate tools object: this runs off the GUI thread and needs no cached bitmap.
+    if (!ImageTools().TransformImageFile(raw, ImageTools::NoChange, jpeg))
+        return QStringLiteral("%1: cannot be written").arg(jpeg);
+    QFile::remove(raw);
+    m_files.append(jpeg);
+    if (onPage)
+        onPage(page, jpeg);
+    return {};
+}

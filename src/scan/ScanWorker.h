@@ -1,0 +1,53 @@
+#pragma once
+#include "scan/SaneScanner.h"
+#include "scan/ScanSettings.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+// Runs SANE work on a thread of its own so that a window keeps painting and can be
+// moved while devices are listed and pages are read; results come back as signals
+// on the thread that owns this object.
+class ScanWorker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ScanWorker(QObject* parent = nullptr);
+    // Cancels a running scan and waits for the thread to finish.
+    ~ScanWorker() override;
+
+    // refresh: restart SANE first, so that newly plugged scanners are found.
+    void listDevices(bool refresh);
+    void readCapabilities(const QString& device);
+    // Scans into JPEG files in folder (every page with the document feeder).
+    void scan(const ScanSettings& settings, const QString& folder);
+    // Asks the running scan to stop (sane_cancel); it then ends as cancelled.
+    void cancel();
+    bool busy() const { return m_pending > 0; }
+
+Q_SIGNALS:
+    // serviceAvailable false: the scanning library is missing or did not start.
+    void devicesListed(const QList<ScanDevice>& devices, bool serviceAvailable);
+    void capabilitiesRead(const QString& device, const DeviceCapabilities& capabilities, int status);
+    void progress(int page, qint64 done, qint64 total);
+    void pageScanned(int page, const QString& jpeg);
+    // status 0 when every page was kept; files holds the pages kept, also on failure.
+    void scanFinished(int status, const QString& detail, const QStringList& files);
+    void idle();
+
+private:
+    void post(std::function<void()> task);
+    void reply(std::function<void()> signal);
+
+    QThread m_thread;
+    QObject* m_context = nullptr;   // lives on m_thread; tasks run in its event loop
+    std::atomic<int> m_pending{0};
+    QMutex m_scannerLock;
+    std::shared_ptr<SaneScanner> m_scanner;
+};
