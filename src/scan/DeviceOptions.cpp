@@ -305,10 +305,11 @@ SANE_Status DeviceOptions::apply(const ScanSettings& settings, QString* detail)
     } else if (!strings(SANE_NAME_SCAN_MODE).isEmpty() && settings.mode != ScanMode::Color) {
         return failed(SANE_STATUS_UNSUPPORTED, QStringLiteral("mode"));
     }
-    double depth = 0;
+    // Eight bits a sample unless line art: a JPEG holds no more, and a device may
+    // still hold another depth from an earlier scan.
     if (viaDepth)
         setNumber(SANE_NAME_BIT_DEPTH, 1);
-    else if (number(SANE_NAME_BIT_DEPTH, &depth) && depth == 1 && settings.mode != ScanMode::Lineart)
+    else if (settings.mode != ScanMode::Lineart)
         setNumber(SANE_NAME_BIT_DEPTH, 8);
 
     if (settable(SANE_NAME_SCAN_RESOLUTION, nullptr))

@@ -132,13 +132,14 @@ SaneScanner::Outcome SaneScanner::scan(const ScanSettings& settings, const PageS
                 rc = api.read(h, reinterpret_cast<SANE_Byte*>(chunk.data()), kReadChunk, &length);
                 if (length > 0)
                     data.append(chunk.constData(), length);
-                if (m_cancel && rc == SANE_STATUS_GOOD)
-                    rc = SANE_STATUS_CANCELLED;
-                if (rc != SANE_STATUS_GOOD)
+                if (rc != SANE_STATUS_GOOD || m_cancel)
                     break;
                 if (progress)
                     progress(page, before + data.size(), total);
             }
+            // Some backends end a cancelled frame with EOF; its page is not complete.
+            if (m_cancel)
+                rc = SANE_STATUS_CANCELLED;
             if (rc != SANE_STATUS_EOF) {
                 fail(rc, backendWords(rc));
                 break;
