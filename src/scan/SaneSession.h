@@ -18,8 +18,10 @@ public:
     // Loads the library and runs sane_init once; false when the scanning service is
     // missing (no library, or sane_init failed).
     bool start();
-    // sane_exit and sane_init again, so that changed configuration and newly plugged
-    // scanners are seen. Call only while no device is open.
+    // sane_exit and sane_init again: backends return to their initial option values.
+    // libsane reads its configuration only at the first start of a process, and a
+    // backend may not survive a start with another one, so this never rereads it.
+    // Call only while no device is open.
     bool restart();
     void stop();
     bool started() const { return m_started; }

@@ -37,11 +37,11 @@ void ScanWorker::reply(std::function<void()> signal)
     QMetaObject::invokeMethod(this, std::move(signal), Qt::QueuedConnection);
 }
 
-void ScanWorker::listDevices(bool refresh)
+void ScanWorker::listDevices()
 {
-    post([this, refresh] {
+    post([this] {
         SaneSession& session = SaneSession::instance();
-        const bool available = refresh ? session.restart() : session.start();
+        const bool available = session.start();
         const QList<ScanDevice> devices = available ? session.devices() : QList<ScanDevice>();
         reply([this, devices, available] { Q_EMIT devicesListed(devices, available); });
     });

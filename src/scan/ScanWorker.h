@@ -22,8 +22,8 @@ public:
     // Cancels a running scan and waits for the thread to finish.
     ~ScanWorker() override;
 
-    // refresh: restart SANE first, so that newly plugged scanners are found.
-    void listDevices(bool refresh);
+    // Asks SANE again each time, so that newly plugged scanners are found.
+    void listDevices();
     void readCapabilities(const QString& device);
     // Scans into JPEG files in folder (every page with the document feeder).
     void scan(const ScanSettings& settings, const QString& folder);

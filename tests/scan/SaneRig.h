@@ -6,6 +6,7 @@
 #include "scan/SaneSession.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QList>
 #include <QStringList>
@@ -14,21 +15,49 @@
 
 namespace scanrig {
 
-// Writes dll.conf (backends) and test.conf (two devices, plus extra lines) into a fresh
-// folder, points SANE_CONFIG_DIR at it and restarts the session, so the next listing
-// or scan sees exactly this configuration. Kept alive until the next call.
-inline void configure(const QStringList& testConfLines = {}, const QStringList& backends = {QStringLiteral("test")})
+// libsane reads its configuration once per process (and a later sane_init with a
+// changed one may even crash the test backend), so every test of a process shares
+// one: the test backend with its two devices. Variations go through backend options.
+inline QString configFolder()
 {
-    static std::unique_ptr<testsupport::TempFolder> folder;
-    folder = std::make_unique<testsupport::TempFolder>();
-    testsupport::writeAll(folder->file(QStringLiteral("dll.conf")), backends.join(QLatin1Char('\n')).toUtf8() + "\n");
-    QStringList conf{QStringLiteral("number_of_devices 2")};
-    conf << testConfLines;
-    testsupport::writeAll(folder->file(QStringLiteral("test.conf")), conf.join(QLatin1Char('\n')).toUtf8() + "\n");
-    qputenv("SANE_CONFIG_DIR", QFile::encodeName(folder->path()));
+    static testsupport::TempFolder folder;
+    static const bool written = [] {
+        testsupport::writeAll(folder.file(QStringLiteral("dll.conf")), "test\n");
+        testsupport::writeAll(folder.file(QStringLiteral("test.conf")), "number_of_devices 2\n");
+        return true;
+    }();
+    Q_UNUSED(written);
+    return folder.path();
+}
+
+// Points SANE at the private configuration and brings the session back to the
+// devices' initial option values.
+inline void configure()
+{
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(configFolder()));
     SaneSession::instance().setLibraryName(QStringLiteral("libsane.so.1"));
     SaneSession::instance().restart();
 }
+
+// A configuration folder for a child process (skrytnik-cli) with the given dll.conf
+// and test.conf lines; the folder lives as long as the returned object.
+inline std::unique_ptr<testsupport::TempFolder> childConfig(const QStringList& backends, const QStringList& testConf = {})
+{
+    auto folder = std::make_unique<testsupport::TempFolder>();
+    testsupport::writeAll(folder->file(QStringLiteral("dll.conf")), backends.join(QLatin1Char('\n')).toUtf8() + "\n");
+    QStringList conf{QStringLiteral("number_of_devices 2")};
+    conf << testConf;
+    testsupport::writeAll(folder->file(QStringLiteral("test.conf")), conf.join(QLatin1Char('\n')).toUtf8() + "\n");
+    return folder;
+}
+
+// While alive, child processes read the given configuration folder.
+class ChildSaneConfig
+{
+public:
+    explicit ChildSaneConfig(const QString& folder) { qputenv("SANE_CONFIG_DIR", QFile::encodeName(folder)); }
+    ~ChildSaneConfig() { qputenv("SANE_CONFIG_DIR", QFile::encodeName(configFolder())); }
+};
 
 // Scans into pictures kept in memory.
 struct MemoryScan
@@ -41,7 +70,7 @@ struct MemoryScan
 // session restarts first: every scan starts from the device's initial state.
 inline MemoryScan scanToMemory(const ScanSettings& settings)
 {
-    SaneSession::instance().restart();
+    configure();
     MemoryScan result;
     SaneScanner scanner;
     result.outcome = scanner.scan(settings, [&result](int, const QImage& image) {

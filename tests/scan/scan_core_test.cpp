@@ -323,26 +323,24 @@ TEST_F(ScanCore, DeviceFailuresArriveAsTheirStatusInPolishWords)
     EXPECT_TRUE(missing.outcome.detail.contains(QStringLiteral("test:9")));
 }
 
-TEST_F(ScanCore, MissingServiceAndMissingScannerAreToldApart)
+TEST_F(ScanCore, AMissingScanningLibraryIsToldApartFromAMissingDevice)
 {
-    // No scanner configured at all.
-    scanrig::configure({}, {});
-    EXPECT_TRUE(SaneSession::instance().devices().isEmpty());
-    ScanSettings anyDevice;
-    EXPECT_EQ(scanrig::scanToMemory(anyDevice).outcome.status, int(ScanStatus::NoDevice));
+    ScanSettings absent = scanrig::settings(75, ScanMode::Color);
+    absent.device = QStringLiteral("nosuchbackend:0");
+    EXPECT_EQ(scanrig::scanToMemory(absent).outcome.status, SANE_STATUS_INVAL);
 
-    // A backend named in dll.conf that is not installed is no scanner either.
-    scanrig::configure({}, {QStringLiteral("nosuchbackend")});
-    EXPECT_TRUE(SaneSession::instance().devices().isEmpty());
-
-    // The scanning library itself is missing.
     SaneSession::instance().setLibraryName(QStringLiteral("libsane-not-installed.so.1"));
     EXPECT_FALSE(SaneSession::instance().start());
-    EXPECT_EQ(scanrig::scanToMemory(scanrig::settings(75, ScanMode::Color)).outcome.status, int(ScanStatus::NoService));
+    EXPECT_TRUE(SaneSession::instance().devices().isEmpty());
+    SaneScanner scanner;
+    EXPECT_EQ(scanner.scan(scanrig::settings(75, ScanMode::Color), [](int, const QImage&) { return QString(); }).status,
+              int(ScanStatus::NoService));
     int status = 0;
     SaneScanner::capabilities(QStringLiteral("test:0"), &status);
     EXPECT_EQ(status, int(ScanStatus::NoService));
     EXPECT_EQ(ScanStatus::noServiceMessage(), QStringLiteral("Nie można utworzyć obiektu [WiaDeviceManager]"));
+    scanrig::configure();
+    EXPECT_EQ(SaneSession::instance().devices().size(), 2);
 }
 
 TEST(ScanSettingsFile, RemembersTheLastChoiceBesideTheOtherSettings)

@@ -225,8 +225,6 @@ TFormSkanuj::TFormSkanuj(QWidget* parent) : QDialog(parent)
     layout->addLayout(right);
     resize(1000, 560);
 
-    for (ScanMode m : {ScanMode::Color, ScanMode::Gray, ScanMode::Lineart})
-        m_mode->addItem(modeCaption(m), static_cast<int>(m));
     for (PageSize s : {PageSize::A4, PageSize::A5, PageSize::Letter, PageSize::Full})
         m_page->addItem(pageCaption(s), static_cast<int>(s));
 
@@ -308,11 +306,13 @@ void TFormSkanuj::showEvent(QShowEvent* event)
         const QString ini = ProgramState::instance().settingsFile;
         if (!ini.isEmpty())
             m_remembered = ScanSettings::read(ini);
+        m_wantedDevice = m_remembered.device;
+        selectData(m_page, static_cast<int>(m_remembered.page));
         m_device->clear();
         m_device->addItem(QStringLiteral("Szukanie skanerów…"));
         m_device->setEnabled(false);
         m_start->setEnabled(false);
-        m_worker->listDevices(false);
+        m_worker->listDevices();
     }
 }
 
@@ -320,12 +320,14 @@ void TFormSkanuj::ButtonOdswiezClick()
 {
     if (m_scanning || m_worker->busy())
         return;
+    if (!m_device->currentData().toString().isEmpty())
+        m_wantedDevice = m_device->currentData().toString();
     m_device->clear();
     m_device->addItem(QStringLiteral("Szukanie skanerów…"));
     m_device->setEnabled(false);
     m_start->setEnabled(false);
     m_refresh->setEnabled(false);
-    m_worker->listDevices(true);
+    m_worker->listDevices();
 }
 
 void TFormSkanuj::devicesListed(const QList<ScanDevice>& devices, bool available)
@@ -339,8 +341,8 @@ void TFormSkanuj::devicesListed(const QList<ScanDevice>& devices, bool available
     }
     if (devices.isEmpty())
         m_device->addItem(QStringLiteral("Brak skanera"));
-    const int remembered = m_device->findData(m_remembered.device);
-    m_device->setCurrentIndex(remembered >= 0 ? remembered : 0);
+    const int wanted = m_device->findData(m_wantedDevice);
+    m_device->setCurrentIndex(wanted >= 0 ? wanted : 0);
     m_device->setEnabled(!devices.isEmpty());
     m_refresh->setEnabled(true);
     for (QWidget* w : {static_cast<QWidget*>(m_resolution), static_cast<QWidget*>(m_mode),
@@ -373,8 +375,15 @@ void TFormSkanuj::capabilitiesRead(const QString& device, const DeviceCapabiliti
     if (device != m_device->currentData().toString())
         return;   // the user chose another one meanwhile
     m_readingOptions = false;
-    const bool sameDevice = device == m_remembered.device || m_remembered.device.isEmpty();
-    const ScanSettings wanted = sameDevice ? m_remembered : ScanSettings();
+    // What the window shows now (the remembered choice at first) carries over to the
+    // device, as near as it allows.
+    ScanSettings wanted = m_remembered;
+    if (m_resolution->count() > 0)
+        wanted.resolution = m_resolution->currentData().toInt();
+    if (m_mode->count() > 0)
+        wanted.mode = static_cast<ScanMode>(m_mode->currentData().toInt());
+    if (m_source->count() > 0)
+        wanted.source = static_cast<ScanSource>(m_source->currentData().toInt());
 
     m_resolution->clear();
     for (int dpi : caps.resolutions)
@@ -397,7 +406,6 @@ void TFormSkanuj::capabilitiesRead(const QString& device, const DeviceCapabiliti
     m_source->setVisible(!caps.sources.isEmpty());
     m_sourceLabel->setVisible(!caps.sources.isEmpty());
 
-    selectData(m_page, static_cast<int>(wanted.page));
     m_page->setVisible(caps.hasGeometry);
     m_pageLabel->setVisible(caps.hasGeometry);
 
@@ -420,6 +428,7 @@ ScanSettings TFormSkanuj::chosenSettings() const
         s.source = static_cast<ScanSource>(m_source->currentData().toInt());
     if (m_page->isVisibleTo(this))
         s.page = static_cast<PageSize>(m_page->currentData().toInt());
+    s.backendOptions = m_backendOptions;
     return s;
 }
 

@@ -53,6 +53,9 @@ public:
 
     // Where scans are written; the data folder's temporary folder unless set.
     void setScanFolder(const QString& folder) { m_scanFolder = folder; }
+    // Backend options set on every scan after the window's own, as the command
+    // line's --option NAME=VALUE.
+    void setBackendOptions(const QList<QPair<QString, QString>>& options) { m_backendOptions = options; }
     bool scanning() const { return m_scanning; }
 
 protected:
@@ -88,7 +91,9 @@ private:
     bool m_closeAfterScan = false;
     bool m_firstPageOfScan = false;
     ScanSettings m_remembered;
+    QString m_wantedDevice;
     QString m_scanFolder;
+    QList<QPair<QString, QString>> m_backendOptions;
     QStringList m_pages;
     int m_current = -1;
 
