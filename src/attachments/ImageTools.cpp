@@ -45,6 +45,25 @@ QImage readPicture(const QString& path, const QSize& maxSize = {})
     return reader.read();
 }
 
+// The picture for drawing into a box of boxSize; full receives its own size. A
+// picture at least twice the box is decoded straight at the drawn size (a scanned
+// page's JPEG decodes several times faster so).
+QImage readPictureFitted(const QString& path, const QSize& boxSize, QSize* full)
+{
+    ImageTools::AllowLargePictures();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (size.width() > 0 && size.height() > 0 && boxSize.width() > 0 && boxSize.height() > 0) {
+        const double scale = std::min(double(boxSize.width()) / size.width(), double(boxSize.height()) / size.height());
+        if (scale < 0.5)
+            reader.setScaledSize(QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale))));
+    }
+    const QImage image = reader.read();
+    *full = size.isValid() && !size.isEmpty() ? size : image.size();
+    return image;
+}
+
 bool isJpeg(const QByteArray& bytes)
 {
     return bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -165,15 +184,16 @@ bool ImageTools::DrawImageFitted(QPainter& canvas, const QRect& rect, int margin
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, true);
     canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QImage image = path.isEmpty() ? QImage() : readPicture(path);
-    const int w = image.isNull() ? 0 : image.width();
-    const int h = image.isNull() ? 0 : image.height();
+    const int usableW = rect.width() - 2 * margin;
+    const int usableH = rect.height() - 2 * margin;
+    QSize full;
+    const QImage image = path.isEmpty() ? QImage() : readPictureFitted(path, QSize(usableW, usableH), &full);
+    const int w = image.isNull() ? 0 : full.width();
+    const int h = image.isNull() ? 0 : full.height();
 
     if (background.isValid())
         canvas.fillRect(rect, QColor(background.red(), background.green(), background.blue()));
 
-    const int usableW = rect.width() - 2 * margin;
-    const int usableH = rect.height() - 2 * margin;
     const QRect usable(rect.left() + (rect.width() - usableW) / 2, rect.top() + (rect.height() - usableH) / 2,
                        usableW, usableH);
 

@@ -14,10 +14,14 @@ QString ScanToFiles::keep(int page, const QImage& image)
     QDir dir(m_folder);
     if (!dir.mkpath(QStringLiteral(".")))
         return QStringLiteral("%1: cannot be created").arg(m_folder);
-    const QString raw = dir.filePath(NewGuidName() + QStringLiteral(".png"));
+    // 8-bit pages go uncompressed as BMP (the fastest to write and read back here);
+    // 16-bit ones as PNG, which keeps all their bits.
+    const bool deep = image.depth() > 32 || image.format() == QImage::Format_Grayscale16;
+    const QString raw = dir.filePath(NewGuidName() + (deep ? QStringLiteral(".png") : QStringLiteral(".pnm")));
     ScanFiles::remember(raw);
-    QImageWriter writer(raw, "png");
-    writer.setQuality(80);   // zlib level 1: lossless either way, and fast on big pages
+    QImageWriter writer(raw, deep ? "png" : "bmp");
+    if (deep)
+        writer.setQuality(80);   // zlib level 1: lossless either way, and fast on big pages
     if (!writer.write(image)) {
         QFile::remove(raw);
         return QStringLiteral("%1: %2").arg(raw, writer.errorString());

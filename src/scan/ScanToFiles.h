@@ -6,7 +6,7 @@
 #include <functional>
 
 // Keeps scanned pages as JPEG files in a folder: each page is first written
-// losslessly (PNG), then re-encoded into a JPEG by the picture tools with no turn,
+// losslessly (BMP, or PNG for 16-bit samples), then re-encoded into a JPEG by the picture tools with no turn,
 // so the rest of the program sees one JPEG a page; the raw file is then removed.
 // Every file made is remembered for the scan-file cleanup.
 class ScanToFiles
