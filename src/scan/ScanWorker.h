@@ -19,7 +19,8 @@ class ScanWorker : public QObject
     Q_OBJECT
 public:
     explicit ScanWorker(QObject* parent = nullptr);
-    // Cancels a running scan and waits for the thread to finish.
+    // Cancels a running scan and waits a few seconds for the thread to finish; a
+    // backend that never returns is left behind rather than hanging the program.
     ~ScanWorker() override;
 
     // Asks SANE again each time, so that newly plugged scanners are found.
@@ -42,10 +43,22 @@ Q_SIGNALS:
     void idle();
 
 private:
-    void post(std::function<void()> task);
-    void reply(std::function<void()> signal);
+    // Tasks reach this object only through the guard: it may be gone while a
+    // backend still hangs on the thread.
+    struct Guard
+    {
+        QMutex lock;
+        bool alive = true;
+    };
 
-    QThread m_thread;
+    // Runs task on the worker thread; it gets the guard to reply through.
+    void post(std::function<void(const std::shared_ptr<Guard>&)> task);
+    // Posts signal to self's thread; dropped once self is gone (self is only used
+    // while the guard says it lives).
+    static void reply(const std::shared_ptr<Guard>& guard, ScanWorker* self, std::function<void()> signal);
+    std::shared_ptr<Guard> m_guard = std::make_shared<Guard>();
+
+    QThread* m_thread = nullptr;   // not owned by this: it may have to outlive it
     QObject* m_context = nullptr;   // lives on m_thread; tasks run in its event loop
     std::atomic<int> m_pending{0};
     QMutex m_scannerLock;

@@ -2,6 +2,7 @@
 // SANE's own "test" backend through a private configuration folder, so tests never
 // read /etc/sane.d or touch a real scanner.
 #include "TestFolders.h"
+#include <gtest/gtest.h>
 #include "scan/SaneScanner.h"
 #include "scan/SaneSession.h"
 
@@ -11,6 +12,9 @@
 #include <QList>
 #include <QStringList>
 
+#include <cstdio>
+#include <unistd.h>
+#include <cstdlib>
 #include <memory>
 
 namespace scanrig {
@@ -68,9 +72,10 @@ struct MemoryScan
 
 // Backends keep option values from one scan to the next within a session, so the
 // session restarts first: every scan starts from the device's initial state.
-inline MemoryScan scanToMemory(const ScanSettings& settings)
+inline MemoryScan scanToMemory(const ScanSettings& settings, bool fresh = true)
 {
-    configure();
+    if (fresh)
+        configure();
     MemoryScan result;
     SaneScanner scanner;
     result.outcome = scanner.scan(settings, [&result](int, const QImage& image) {
@@ -91,3 +96,23 @@ inline ScanSettings settings(int dpi, ScanMode mode, QList<QPair<QString, QStrin
 }
 
 } // namespace scanrig
+
+// Runs checks in a fresh child process (the test binary run again for this test
+// alone), ended after two minutes at the latest. SANE's test backend stops its
+// reader thread with an asynchronous pthread_cancel when a scan ends early; caught
+// inside malloc, the thread locks itself up and the process hangs. The scans these
+// tests stop give the reader long sleeps, so that is unlikely, and should it happen
+// it fails this test alone.
+#define SCAN_IN_CHILD(checks)                                                                    \
+    do {                                                                                         \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                          \
+        EXPECT_EXIT(                                                                             \
+            {                                                                                    \
+                alarm(120);                                                                      \
+                checks;                                                                          \
+                fflush(stdout);                                                                  \
+                fflush(stderr);                                                                  \
+                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);                               \
+            },                                                                                   \
+            ::testing::ExitedWithCode(0), "");                                                   \
+    } while (0)

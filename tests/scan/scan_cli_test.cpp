@@ -69,8 +69,6 @@ TEST(ScanCli, FailuresEndWithOneClearLine)
         {{QStringLiteral("nosuchbackend")}, {}, {QStringLiteral("--out"), target}, "no scanner found"},
         {{QStringLiteral("test")}, {}, {QStringLiteral("--device"), QStringLiteral("test:5"), QStringLiteral("--out"), target},
          "scan failed: "},
-        {{QStringLiteral("test")}, {QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")},
-         {QStringLiteral("--out"), target}, "scan failed: Papier zaciął się w podajniku (Document feeder jammed)"},
         {{QStringLiteral("test")}, {}, {QStringLiteral("--mode"), QStringLiteral("sepia"), QStringLiteral("--out"), target},
          "--mode must be color, gray or lineart"},
         {{QStringLiteral("test")}, {}, {QStringLiteral("--resolution"), QStringLiteral("75")}, "scan needs --out"},

@@ -256,7 +256,7 @@ TEST_F(ScanCore, FeederScansEveryPageInOrderThenStops)
     EXPECT_EQ(scanrig::scanToMemory(s).pages.size(), 1);
 }
 
-TEST_F(ScanCore, CancelFromAnotherThreadStopsTheScanQuickly)
+void cancelFromAnotherThreadStopsTheScanQuicklyChecks()
 {
     // A slow transfer: the page would take about a minute.
     const ScanSettings s = scanrig::settings(300, ScanMode::Color,
@@ -290,37 +290,52 @@ TEST_F(ScanCore, CancelFromAnotherThreadStopsTheScanQuickly)
     EXPECT_TRUE(scanrig::scanToMemory(scanrig::settings(25, ScanMode::Gray)).outcome.ok());
 }
 
-TEST_F(ScanCore, DeviceFailuresArriveAsTheirStatusInPolishWords)
+TEST_F(ScanCore, CancelFromAnotherThreadStopsTheScanQuickly)
+{
+    SCAN_IN_CHILD(cancelFromAnotherThreadStopsTheScanQuicklyChecks());
+}
+
+TEST(ScanStatusWords, EveryStatusHasPolishWordsAndTheBackendsFollow)
 {
     const struct {
-        const char* value;
-        SANE_Status status;
+        int status;
         const char* words;
     } cases[] = {
-        {"SANE_STATUS_JAMMED", SANE_STATUS_JAMMED, "Papier zaciął się w podajniku"},
-        {"SANE_STATUS_IO_ERROR", SANE_STATUS_IO_ERROR, "Błąd połączenia ze skanerem"},   // unplugged
-        {"SANE_STATUS_COVER_OPEN", SANE_STATUS_COVER_OPEN, "Pokrywa skanera jest otwarta"},
-        {"SANE_STATUS_NO_DOCS", SANE_STATUS_NO_DOCS, "Brak dokumentów w podajniku"},
-        {"SANE_STATUS_ACCESS_DENIED", SANE_STATUS_ACCESS_DENIED, "Brak dostępu do skanera"},
+        {SANE_STATUS_JAMMED, "Papier zaciął się w podajniku"},
+        {SANE_STATUS_IO_ERROR, "Błąd połączenia ze skanerem"},   // unplugged midway
+        {SANE_STATUS_COVER_OPEN, "Pokrywa skanera jest otwarta"},
+        {SANE_STATUS_NO_DOCS, "Brak dokumentów w podajniku"},
+        {SANE_STATUS_DEVICE_BUSY, "Skaner jest zajęty"},
+        {SANE_STATUS_ACCESS_DENIED, "Brak dostępu do skanera"},
+        {SANE_STATUS_INVAL, "Nieprawidłowe ustawienia skanera lub dane"},
+        {ScanStatus::WriteFailed, "Nie można zapisać pliku skanu"},
+        {77, "Nieznany błąd skanera (77)"},
     };
     for (const auto& c : cases) {
-        const auto scan = scanrig::scanToMemory(
-            scanrig::settings(25, ScanMode::Gray, {opt("read-return-value", c.value)}));
-        EXPECT_EQ(scan.outcome.status, c.status) << c.value;
-        EXPECT_TRUE(scan.pages.isEmpty()) << c.value;
-        const QString text = ScanStatus::failureText(scan.outcome.status, scan.outcome.detail);
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Wystąpił błąd podczas skanowania dokumentu!"))) << c.value;
-        EXPECT_TRUE(text.contains(QString::fromUtf8(c.words))) << text.toStdString();
-        // The backend's own words follow in brackets.
-        EXPECT_TRUE(text.contains(QLatin1Char('(') + scan.outcome.detail + QLatin1Char(')'))) << text.toStdString();
-        EXPECT_FALSE(scan.outcome.detail.isEmpty()) << c.value;
+        EXPECT_EQ(ScanStatus::words(c.status), QString::fromUtf8(c.words));
+        EXPECT_EQ(ScanStatus::failureText(c.status, QStringLiteral("Document feeder jammed")),
+                  QStringLiteral("Wystąpił błąd podczas skanowania dokumentu!\n\n") + QString::fromUtf8(c.words) +
+                      QStringLiteral(" (Document feeder jammed)"));
     }
+}
+
+// Failures before the page is read (a device that refuses a setting, one that is
+// not there) end the scan with their status and what went wrong.
+TEST_F(ScanCore, ARefusedSettingOrAMissingDeviceFailsWithTheirStatus)
+{
+    const auto refused = scanrig::scanToMemory(scanrig::settings(75, ScanMode::Color, {opt("mode", "Sepia")}));
+    EXPECT_EQ(refused.outcome.status, SANE_STATUS_INVAL);
+    EXPECT_TRUE(refused.pages.isEmpty());
+    EXPECT_EQ(refused.outcome.detail, QStringLiteral("mode=Sepia: Invalid argument"));
 
     ScanSettings absent = scanrig::settings(75, ScanMode::Color);
     absent.device = QStringLiteral("test:9");
     const auto missing = scanrig::scanToMemory(absent);
     EXPECT_FALSE(missing.outcome.ok());
     EXPECT_TRUE(missing.outcome.detail.contains(QStringLiteral("test:9")));
+
+    // The device works again afterwards.
+    EXPECT_TRUE(scanrig::scanToMemory(scanrig::settings(25, ScanMode::Gray), false).outcome.ok());
 }
 
 TEST_F(ScanCore, AMissingScanningLibraryIsToldApartFromAMissingDevice)

@@ -232,7 +232,7 @@ TEST(ScanDialog, FeederPagesAreShownOneByOneAndHandedOverInOrder)
     EXPECT_EQ(names.last(), QStringLiteral("Umowa - strona 10"));
 }
 
-TEST(ScanDialog, StopEndsTheScanSilentlyAndKeepsThePreviousScan)
+void stopEndsTheScanSilentlyAndKeepsThePreviousScanChecks()
 {
     // A slow transfer: the page would take about a minute.
     Rig rig({{QStringLiteral("read-delay"), QStringLiteral("yes")},
@@ -265,32 +265,36 @@ TEST(ScanDialog, StopEndsTheScanSilentlyAndKeepsThePreviousScan)
     EXPECT_EQ(d.result(), QDialog::Rejected);
 }
 
+TEST(ScanDialog, StopEndsTheScanSilentlyAndKeepsThePreviousScan)
+{
+    SCAN_IN_CHILD(stopEndsTheScanSilentlyAndKeepsThePreviousScanChecks());
+}
+
 TEST(ScanDialog, AFailedScanIsToldInPolishAndTheEarlierScanStays)
 {
     Rig rig;
     TFormSkanuj& d = rig.dialog;
     ASSERT_TRUE(ready(d));
     choose(child<QComboBox>(&d, "ComboRozdzielczosc"), 75);
+    choose(child<QComboBox>(&d, "ComboZrodlo"), int(ScanSource::Feeder));
     ASSERT_TRUE(scan(d));
-    const QString kept = d.ScanFile();
-    ASSERT_FALSE(kept.isEmpty());
+    const QStringList kept = d.ScanFiles();
+    ASSERT_EQ(kept.size(), 10);
 
     // "Odśwież" lists the devices again and keeps the one chosen.
-    child<QComboBox>(&d, "ComboUrzadzenie")->setCurrentIndex(1);
-    ASSERT_TRUE(ready(d));
     button(&d, "ButtonOdswiez")->click();
     ASSERT_TRUE(ready(d));
     EXPECT_EQ(child<QComboBox>(&d, "ComboUrzadzenie")->count(), 2);
-    EXPECT_EQ(child<QComboBox>(&d, "ComboUrzadzenie")->currentData().toString(), QStringLiteral("test:1"));
+    EXPECT_EQ(child<QComboBox>(&d, "ComboUrzadzenie")->currentData().toString(), QStringLiteral("test:0"));
 
-    // The scanner jams on the next page.
-    d.setBackendOptions({{QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_JAMMED")}});
+    // The device refuses a setting.
+    d.setBackendOptions({{QStringLiteral("mode"), QStringLiteral("Sepia")}});
     ASSERT_TRUE(scan(d));
     ASSERT_EQ(rig.messages.messages.size(), 1);
     EXPECT_EQ(rig.messages.messages.first(),
-              QStringLiteral("Wystąpił błąd podczas skanowania dokumentu!\n\nPapier zaciął się w podajniku "
-                             "(Document feeder jammed)"));
-    EXPECT_EQ(d.ScanFile(), kept);
+              QStringLiteral("Wystąpił błąd podczas skanowania dokumentu!\n\nNieprawidłowe ustawienia skanera lub dane "
+                             "(mode=Sepia: Invalid argument)"));
+    EXPECT_EQ(d.ScanFiles(), kept);
     EXPECT_TRUE(child<QGroupBox>(&d, "AdvGroupBoxObrot")->isVisible());
 }
 

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <sane/sane.h>
@@ -539,9 +540,16 @@ void TFormSkanuj::SpeedButtonZatwierdzClick()
 void TFormSkanuj::reject()
 {
     if (m_scanning) {
-        // The worker must let go of the device before the window goes.
+        // The worker should let go of the device before the window goes; a backend
+        // that never answers must not keep the window open for good.
         m_closeAfterScan = true;
         ButtonPrzerwijClick();
+        QTimer::singleShot(8000, this, [this] {
+            if (m_scanning && m_closeAfterScan) {
+                m_closeAfterScan = false;
+                QDialog::reject();
+            }
+        });
         return;
     }
     QDialog::reject();
