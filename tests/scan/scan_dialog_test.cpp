@@ -5,7 +5,10 @@
 #include "scan/SaneSession.h"
 #include "scan/ScanFiles.h"
 #include "scan/ScanSettings.h"
+#include "attachments/DocFiles.h"
+#include "ui/dialogs/ScanProvider.h"
 #include "ui/dialogs/TFormSkanuj.h"
+#include "ui/dialogs/TFormZalacznikEdycja.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -349,4 +352,64 @@ TEST(ScanDialog, RemembersTheLastDeviceAndSettings)
         EXPECT_EQ(child<QComboBox>(&d, "ComboTryb")->currentText(), QStringLiteral("Odcienie szarości"));
     }
     state.settingsFile = oldSettings;
+}
+
+// The attachment editor's "Skanuj" runs the scan window through the program's scan
+// provider and copies every page into the store as a file of the attachment.
+TEST(ScanDialog, TheAttachmentEditorAddsEveryScannedPage)
+{
+    scanrig::configure();
+    TempFolder store, temp;
+    ProgramState& state = ProgramState::instance();
+    const QString oldStore = state.attachmentFolder, oldTemp = state.tempFolder;
+    state.attachmentFolder = store.path() + QLatin1Char('/');
+    state.tempFolder = temp.path() + QLatin1Char('/');
+    testsupport::RecordingDialogs messages;
+    TFormSkanuj::InstallScanProvider();
+
+    P_DocFile attachment;
+    attachment.Code = QStringLiteral("Umowa najmu");
+    TFormZalacznikEdycja editor;
+    editor.OpenAttachment(&attachment, true);
+    editor.show();
+    QPushButton* scanButton = button(&editor, "ButtonSkanuj");
+    ASSERT_TRUE(scanButton->isEnabled());
+
+    // Every sheet of the feeder (the test backend holds ten), named "Umowa".
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TFormSkanuj*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(ready(*d));
+        choose(d->findChild<QComboBox*>(QStringLiteral("ComboRozdzielczosc")), 75);
+        choose(d->findChild<QComboBox*>(QStringLiteral("ComboZrodlo")), int(ScanSource::Feeder));
+        ASSERT_TRUE(scan(*d));
+        d->findChild<QLineEdit*>(QStringLiteral("AdvEditNazwaDokumentu"))->setText(QStringLiteral("Umowa"));
+        d->findChild<QPushButton*>(QStringLiteral("SpeedButtonZatwierdz"))->click();
+    });
+    scanButton->click();
+    ASSERT_EQ(attachment.Files.size(), 10);
+    EXPECT_EQ(attachment.Files.first().Name, QStringLiteral("Umowa - strona 1"));
+    EXPECT_EQ(attachment.Files.last().Name, QStringLiteral("Umowa - strona 10"));
+    for (qsizetype i = 0; i < attachment.Files.size(); ++i) {
+        const QString stored = attachment.FilePath(i);
+        EXPECT_TRUE(stored.startsWith(store.path())) << stored.toStdString();
+        EXPECT_EQ(QImageReader(stored).format(), "jpeg") << stored.toStdString();
+    }
+    EXPECT_TRUE(editor.changed());
+
+    // Closing the scan window with "Zamknij" adds nothing.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TFormSkanuj*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(ready(*d));
+        d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    scanButton->click();
+    EXPECT_EQ(attachment.Files.size(), 10);
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
+
+    setScanProvider({});
+    ScanFiles::removeAll();
+    state.attachmentFolder = oldStore;
+    state.tempFolder = oldTemp;
 }

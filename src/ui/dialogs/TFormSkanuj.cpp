@@ -8,6 +8,7 @@
 #include "scan/ScanFiles.h"
 #include "scan/ScanStatus.h"
 #include "scan/ScanWorker.h"
+#include "ui/dialogs/ScanProvider.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -254,10 +255,23 @@ TFormSkanuj::Pages TFormSkanuj::scanPages(QWidget* parent)
     static QPointer<TFormSkanuj> dialog;
     if (!dialog)
         dialog = new TFormSkanuj(parent);
+    else if (dialog->parentWidget() != parent)
+        dialog->setParent(parent, dialog->windowFlags());   // modal over the window that asked
     dialog->ResetScan();
     if (dialog->exec() != QDialog::Accepted)
         return {};
     return Pages{dialog->ScanFiles(), dialog->PageNames()};
+}
+
+void TFormSkanuj::InstallScanProvider()
+{
+    setScanProvider([](QWidget* parent) {
+        const Pages pages = scanPages(parent);
+        QList<ScannedFile> files;
+        for (qsizetype i = 0; i < pages.files.size(); ++i)
+            files.append({pages.names.value(i), pages.files.at(i)});
+        return files;
+    });
 }
 
 void TFormSkanuj::ResetScan()

@@ -38,6 +38,9 @@ public:
     // stay in the temporary folder until the next scan or the end of the program,
     // so the caller copies them (AddFile with copy).
     static Pages scanPages(QWidget* parent);
+    // Makes scanPages the program's scan provider: the "Skanuj" buttons of the
+    // attachment panel and the attachment editor run this window.
+    static void InstallScanProvider();
 
     // Hides the turn group, the name and "Dołącz do dokumentu", forgets the scan and
     // removes the scan files left from earlier showings.

@@ -5,6 +5,7 @@
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"
+#include "ui/dialogs/TFormSkanuj.h"
 #include "ui/main/TFormMainForm.h"
 #include "ui/main/WidgetDialogs.h"
 
@@ -27,6 +28,7 @@ int runSkrytnik(int argc, char** argv)
 
     WidgetDialogs dialogs;
     UserDialogs::install(&dialogs);
+    TFormSkanuj::InstallScanProvider();
     int rc = 0;
     try {
         ProgramState& state = ProgramState::instance();
