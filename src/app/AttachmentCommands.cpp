@@ -6,8 +6,6 @@
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
-#include "db/RowCursor.h"
-#include "db/Tables.h"
 #include "lang/LangAdmin.h"
 
 #include <QDir>
@@ -124,10 +122,12 @@ bool AttachmentCommands::RemoveFile(DA_Item& doc, int i, int k)
         return false;
     const P_DocFiles before = doc.Attachments;
     const QString path = doc.Attachments.at(i).FilePath(k);
+    const QString storedName = doc.Attachments.at(i).Files.at(k).StoredName;
     doc.Attachments[i].RemoveFile(k);
     if (!Save(doc, before))
         return false;
-    if (!path.isEmpty())
+    // A damaged list may name another document's file: that one stays.
+    if (!path.isEmpty() && !IsReferenced(storedName))
         QFile::remove(path);
     return true;
 }
@@ -142,7 +142,8 @@ bool AttachmentCommands::DeleteAttachment(DA_Item& doc, int i)
     // The files go only once the record no longer names them.
     if (!Save(doc, before))
         return false;
-    removed.DeleteFilesAndClear();
+    P_DocFiles gone{removed};
+    m_baza.DeleteFilesNoLongerListed(gone);
     return true;
 }
 
@@ -247,17 +248,9 @@ void AttachmentCommands::DisposeHeld(P_FileItem& cut, P_DocFile& detached)
 
 bool AttachmentCommands::IsReferenced(const QString& storedName)
 {
-    TBazaDM& dm = m_baza.dm();
-    if (storedName.isEmpty() || !dm.isConnected())
+    if (storedName.isEmpty() || !m_baza.dm().isConnected())
         return false;
-    for (const QString& table : {Tables::kGeneral, Tables::kCustoms}) {
-        // LIKE finds a superset (case, '_'): the safe side is keeping the file.
-        std::unique_ptr<RowCursor> rows = dm.select(
-            QStringLiteral("SELECT 1 FROM %1 WHERE Pliki LIKE ? LIMIT 1").arg(table), {TBazaDM::LikePattern(storedName)});
-        if (!rows || rows->next())
-            return true;
-    }
-    return false;
+    return m_baza.StoredNameListed(storedName);
 }
 
 void AttachmentCommands::deleteUnreferenced(const QString& storedName)
