@@ -320,6 +320,23 @@ TEST(DocumentList, NumberReadingAndRounding)
         EXPECT_EQ(ListSummary::formatTotal(f.total, en), f.text) << f.total;
 }
 
+TEST(DocumentList, SummaryGroupsEveryThreeDigitsAndCountsPlain)
+{
+    const QLocale pl(QLocale::Polish, QLocale::Poland);
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QString g = pl.groupSeparator();
+    struct Case { QLocale locale; qsizetype count; double total; QString line; };
+    const QList<Case> cases = {
+        {pl, 12345, 1234567.01, "Liczba wpisów: 12345 | Wartość: 1" + g + "234" + g + "567,01"},
+        {pl, 1234, 1234.5, "Liczba wpisów: 1234 | Wartość: 1" + g + "234,50"},
+        {pl, 7, -98765.4, "Liczba wpisów: 7 | Wartość: -98" + g + "765,40"},
+        {en, 12345, 1234567.01, "Liczba wpisów: 12345 | Wartość: 1,234,567.01"},
+        {en, 0, 999.999, "Liczba wpisów: 0 | Wartość: 1,000.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListSummary::summaryLine(c.count, c.total, c.locale), c.line) << c.line.toStdString();
+}
+
 TEST(DocumentList, RedRowsFollowBinderListAndCustomsDeadlines)
 {
     Started s;
