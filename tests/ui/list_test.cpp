@@ -380,6 +380,34 @@ TEST(DocumentList, RedRowsFollowBinderListAndCustomsDeadlines)
     }
 }
 
+TEST(DocumentList, RowsLoseTheirRedAsSoonAsTheDictionaryListsTheirBinder)
+{
+    // "Aktualizuj słownik…" from the menu, and "Twórz słownik…" answered Yes.
+    for (const bool rebuild : {false, true}) {
+        Started s;
+        s.rig->add(1, "w nowym", {}, "Nowy", "2024");
+        s.rig->add(1, "w drugim", {}, "Drugi");
+        s.rig->window.OdswiezListe(true, {});
+        auto red = [&](const QString& name) {
+            const QModelIndex index = s.list()->model()->index(int(s.column(1001).indexOf(name)), 0);
+            return index.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(255, 0, 0);
+        };
+        ASSERT_TRUE(red("w nowym"));
+        ASSERT_TRUE(red("w drugim"));
+        if (rebuild) {
+            s.dialogs.answers = {UserDialogs::Yes};
+            s.rig->window.wrzsowniksegregatorwiteczeknapodstawiedokumnetwzdanejgrupy1Click();
+        } else {
+            QAction* update = s.rig->find<QAction>("Utwrzsowniksegre1");
+            ASSERT_TRUE(update->isEnabled());
+            update->trigger();
+        }
+        ASSERT_NE(s.rig->state.binders.find("Nowy"), nullptr);
+        EXPECT_FALSE(red("w nowym")) << rebuild;
+        EXPECT_FALSE(red("w drugim")) << rebuild;
+    }
+}
+
 TEST(DocumentList, InformationPanelNamesTheSelectedDocument)
 {
     Started s;
