@@ -34,6 +34,11 @@ void UpdateCommand::showStrip(bool shown)
         m_bar->setFormat(QStringLiteral("Plik aplikacji %p%"));
         m_bar->setTextVisible(true);
     }
+    if (!shown) {
+        // Squeezed into one pixel, a filled bar would leave a stray line behind.
+        m_bar->reset();
+        m_label->clear();
+    }
     m_stop->setVisible(shown);
     m_strip->setFixedHeight(shown ? 30 : 1);
 }
