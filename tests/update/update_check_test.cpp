@@ -253,8 +253,9 @@ TEST(UpdateMenu, PortableMenuAlwaysAsksAndADeadOrSilentServiceMeansLatestWithout
         EXPECT_LT(clock.elapsed(), 500) << "the query must not block the caller";
         ASSERT_TRUE(done.count() > 0 || done.wait(20000)) << address.toStdString();
         EXPECT_EQ(rig.dialogs.messages, QStringList{kLatest}) << address.toStdString();
-        if (address == silent.address())
+        if (address == silent.address()) {
             EXPECT_GE(ticks, 10) << "the event loop kept running while the service stayed silent";
+        }
     }
     EXPECT_EQ(server.versionQueries(), 1);
 }
@@ -367,8 +368,9 @@ TEST(PortableUpdate, InterruptedOrWronglySignedDownloadsLeaveNothingToInstall)
         ASSERT_TRUE(p.run(c.path)) << c.name;
         EXPECT_EQ(p.rig.dialogs.messages, c.messages) << c.name;
         EXPECT_EQ(QFile::exists(p.rig.env.updateFile), c.earlierUpdate) << c.name;
-        if (c.earlierUpdate)
+        if (c.earlierUpdate) {
             EXPECT_EQ(testsupport::readAll(p.rig.env.updateFile), "earlier") << c.name;
+        }
         EXPECT_FALSE(p.leftovers()) << c.name;
         EXPECT_EQ(p.events, (QStringList{"started", "ended"})) << c.name;
         EXPECT_TRUE(p.progress.isEmpty() || p.progress.last() <= 95) << c.name;
