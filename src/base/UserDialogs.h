@@ -25,6 +25,11 @@ public:
     virtual bool openWithDesktop(const QString& path);
     // Starts program detached with the arguments, each one argument (by default: nothing).
     virtual bool startProgram(const QString& program, const QStringList& arguments);
+    // A name to create or, when it exists, to use as it is: no overwrite question.
+    virtual QString newFileName(const QString& title, const QString& filter, const QString& startPath = {})
+    {
+        return saveFile(title, filter, startPath);
+    }
 
     // The implementation in force; never null (a silent one until a front end installs its own).
     static UserDialogs& current();

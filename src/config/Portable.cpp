@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -62,6 +63,16 @@ bool swapLauncherUpdate(const LauncherPlan& plan)
         return false;
     QFile::setPermissions(plan.target, QFile::permissions(plan.target) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     return true;
+}
+
+bool runLauncher(const LauncherPlan& plan, QString* error)
+{
+    swapLauncherUpdate(plan);   // a failed swap still starts the program that is there
+    if (QProcess::startDetached(plan.target, {}))
+        return true;
+    if (error)
+        *error = QStringLiteral("Nie można uruchomić programu: ") + QDir::toNativeSeparators(plan.target);
+    return false;
 }
 
 PortableAdmin& PortableAdmin::instance()

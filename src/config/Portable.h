@@ -20,6 +20,9 @@ LauncherPlan planLauncher(const QString& programFilePath);
 // Moves target to old (replacing an older one) and the update file to target, when
 // the update file exists. True when there was nothing to do or the swap succeeded.
 bool swapLauncherUpdate(const LauncherPlan& plan);
+// The whole launcher: swap a pending update, then start the target detached, without
+// arguments. False (with the reason) when the target could not be started.
+bool runLauncher(const LauncherPlan& plan, QString* error = nullptr);
 
 // Recognises the portable edition and holds the paths of its self-update.
 class PortableAdmin

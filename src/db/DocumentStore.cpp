@@ -232,11 +232,9 @@ QStringList DA_Baza::distinctValues(const QString& column)
     if (!m_dm.Execute(QStringLiteral("select distinct %1 from DK_ITEMS where  grupa = ? order by %1").arg(column), true,
                       {currentGroup()}, &q))
         return values;
-    while (q.next()) {
-        const QString v = q.value(0).toString();
-        if (!v.isEmpty())
-            values << v;
-    }
+    // SQLite's distinct and order are binary: fold letter case and sort as the user reads.
+    while (q.next())
+        addDistinct(values, q.value(0).toString());
     return values;
 }
 

@@ -103,7 +103,7 @@ QString jpegNameFor(const QString& pdfPath, int page)
     return QDir(info.path()).filePath(stem + QLatin1Char('_') + QString::number(page) + QStringLiteral(".jpeg"));
 }
 
-Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality)
+Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, Control* control)
 {
     Result result;
     QFile file(pdfPath);
@@ -119,6 +119,8 @@ Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality)
     if (pages <= 0)
         return result;
     result.opened = true;
+    if (control)
+        control->pages = pages;
 
     if (threads <= 0)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -127,19 +129,26 @@ Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality)
     KeepLargeBlocksOnTheHeap heap;
     std::vector<char> ok(static_cast<size_t>(pages), 0);
     std::atomic<int> next{0};
+    auto renderPage = [&](Poppler::Document& doc, int i) {
+        std::unique_ptr<Poppler::Page> page = doc.page(i);
+        if (!page)
+            return char(0);
+        const QImage image = page->renderToImage(dpi, dpi);
+        if (image.isNull())
+            return char(0);
+        return char(writeFile(jpegNameFor(pdfPath, i + 1), encodeJpeg(image, quality)));
+    };
     auto work = [&](std::unique_ptr<Poppler::Document> doc) {
         if (!doc)
             doc = openDocument(bytes);
         if (!doc)
             return;
         for (int i = next++; i < pages; i = next++) {
-            std::unique_ptr<Poppler::Page> page = doc->page(i);
-            if (!page)
-                continue;
-            const QImage image = page->renderToImage(dpi, dpi);
-            if (image.isNull())
-                continue;
-            ok[static_cast<size_t>(i)] = writeFile(jpegNameFor(pdfPath, i + 1), encodeJpeg(image, quality));
+            if (control && control->cancel)
+                return;
+            ok[static_cast<size_t>(i)] = renderPage(*doc, i);
+            if (control)
+                ++control->done;
         }
     };
 
@@ -150,8 +159,14 @@ Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality)
     for (std::thread& t : pool)
         t.join();
 
-    for (int i = 0; i < pages; ++i)
-        (ok[static_cast<size_t>(i)] ? result.written : result.failed) << jpegNameFor(pdfPath, i + 1);
+    // Pages never started after a cancel are neither written nor failed.
+    const bool cancelled = control && control->cancel;
+    for (int i = 0; i < pages; ++i) {
+        if (ok[static_cast<size_t>(i)])
+            result.written << jpegNameFor(pdfPath, i + 1);
+        else if (!cancelled)
+            result.failed << jpegNameFor(pdfPath, i + 1);
+    }
     return result;
 }
 

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // Renders every page of a PDF file to JPEG files beside it: "a.pdf" gives
 // "a_1.jpeg", "a_2.jpeg" ... Pages render in parallel, one poppler document per
 // thread (poppler's renderer is single-threaded per document).
@@ -17,7 +19,17 @@ struct Result
 // Name of the JPEG of page (1-based) of pdfPath.
 QString jpegNameFor(const QString& pdfPath, int page);
 
+// Lets another thread follow and stop a conversion: pages is set once the file is
+// open, done counts finished pages; after cancel no further page is started.
+struct Control
+{
+    std::atomic_int pages{0};
+    std::atomic_int done{0};
+    std::atomic_bool cancel{false};
+};
+
 // threads <= 0 uses one thread per core.
-Result renderToJpeg(const QString& pdfPath, int dpi = 300, int threads = 0, int quality = 85);
+Result renderToJpeg(const QString& pdfPath, int dpi = 300, int threads = 0, int quality = 85,
+                    Control* control = nullptr);
 
 } // namespace pdfrender

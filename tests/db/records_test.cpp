@@ -102,6 +102,22 @@ TEST(Records, MatchByOwnNumberUpdatesExistingRowKeepingItsIdentifier)
     EXPECT_EQ(columnOf(a.dm, "ZV_ITEMS", "NumerWlasny", other.id()).toString(), "W/8");
 }
 
+TEST(Records, SuggestionsFoldLetterCaseAndFollowTheUsersCollation)
+{
+    TestArchive a;
+    a.state.setCurrentGroup(1);
+    for (const char* issuer : {"abc", "Łódź SA", "Abc", "zakład", "Bank", "Lublin", "", "ZAKŁAD"}) {
+        DA_Item d;
+        d.name = "Dok";
+        d.issuer = QString::fromUtf8(issuer);
+        d.placeOfIssue = QString::fromUtf8(issuer);
+        a.store->Save(d);
+    }
+    const QStringList expected = {"Abc", "Bank", "Lublin", "Łódź SA", "ZAKŁAD"};
+    EXPECT_EQ(a.store->IssuerSuggestions(), expected);
+    EXPECT_EQ(a.store->PlaceSuggestions(), expected);
+}
+
 TEST(Records, FindMoveDeleteAndSuggestions)
 {
     TestArchive a;

@@ -1,6 +1,8 @@
 #include "EditingRig.h"
+#include "ui/dialogs/GridLinesDelegate.h"
 #include "ui/dialogs/TFormSegregatory.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -163,3 +165,19 @@ TEST(BinderManager, OpenedFromTheEditorItRecoloursAndSortsAfterwards)
 }
 
 } // namespace
+
+TEST(BinderManager, ListShowsGridLinesBetweenRowsAndColumns)
+{
+    ManagerRig rig;
+    rig.addBinder("Auto");
+    rig.addBinder("Dom");
+    rig.open();
+    const QImage shot = rig.list()->viewport()->grab().toImage();
+    const QRect first = rig.list()->visualItemRect(rig.list()->topLevelItem(0));
+    const int middleOfName = rig.list()->columnWidth(0) / 2;
+    const int middleOfRow = first.center().y();
+    // Bottom edge of the first row, and the edge between the two columns.
+    EXPECT_EQ(shot.pixelColor(middleOfName, first.bottom()), GridLinesDelegate::lineColour());
+    EXPECT_EQ(shot.pixelColor(rig.list()->columnWidth(0) - 1, middleOfRow), GridLinesDelegate::lineColour());
+    EXPECT_NE(shot.pixelColor(middleOfName + 1, middleOfRow), GridLinesDelegate::lineColour());
+}

@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,46 @@ TEST(GeneralEditor, CalendarWritesTheChosenDateIntoItsField)
     editor.MonthCalendar1Click();
     EXPECT_EQ(issue->text(), "29-02-2024");
     EXPECT_TRUE(calendar->isVisible());
+}
+
+TEST(GeneralEditor, CalendarHidesNoFieldOrButtonAndASecondClickClosesIt)
+{
+    Rig rig;
+    TFormSegregator editor(rig.archive.state, rig.store());
+    DA_Item item;
+    editor.setItem(&item);
+    editor.show();
+    QApplication::processEvents();
+    auto* calendar = child<QCalendarWidget>(&editor, "MonthCalendar1");
+    auto* issue = child<QLineEdit>(&editor, "AdvEditDataWydania");
+    auto* expiry = child<QLineEdit>(&editor, "AdvEditDataWazosci");
+    auto buttonOf = [](QLineEdit* field) { return field->findChild<QToolButton*>(); };
+    auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(&editor, QPoint(0, 0)), w->size()); };
+    // Clicks whatever the user sees at the widget's centre, as a real mouse would.
+    auto clickOn = [&](QWidget* target) {
+        const QPoint p = target->mapTo(&editor, target->rect().center());
+        QWidget* under = editor.childAt(p);
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&editor, p));
+        QApplication::processEvents();
+    };
+    const int width = editor.width();
+    for (QLineEdit* field : {issue, expiry}) {
+        ASSERT_NE(buttonOf(field), nullptr);
+        clickOn(buttonOf(field));
+        ASSERT_TRUE(calendar->isVisible()) << field->objectName().toStdString();
+        const QRect shown = calendar->geometry();
+        EXPECT_GE(shown.left(), rectIn(field).right() + 10);
+        EXPECT_TRUE(editor.rect().contains(shown));
+        for (QWidget* w : std::initializer_list<QWidget*>{issue, expiry, buttonOf(issue), buttonOf(expiry),
+                                                          child<QWidget>(&editor, "ButtonZmienSegregator"),
+                                                          child<QWidget>(&editor, "ButtonEdytuj"),
+                                                          child<QWidget>(&editor, "AdvEditWartosc")})
+            EXPECT_FALSE(shown.intersects(rectIn(w))) << w->objectName().toStdString();
+        clickOn(buttonOf(field));
+        EXPECT_FALSE(calendar->isVisible()) << field->objectName().toStdString();
+        EXPECT_EQ(editor.width(), width);
+    }
 }
 
 TEST(GeneralEditor, ChoosingABinderEmptiesTheFolderUnlessItIsTheSameBinder)

@@ -320,6 +320,23 @@ TEST(DocumentList, NumberReadingAndRounding)
         EXPECT_EQ(ListSummary::formatTotal(f.total, en), f.text) << f.total;
 }
 
+TEST(DocumentList, SummaryGroupsEveryThreeDigitsAndCountsPlain)
+{
+    const QLocale pl(QLocale::Polish, QLocale::Poland);
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QString g = pl.groupSeparator();
+    struct Case { QLocale locale; qsizetype count; double total; QString line; };
+    const QList<Case> cases = {
+        {pl, 12345, 1234567.01, "Liczba wpisów: 12345 | Wartość: 1" + g + "234" + g + "567,01"},
+        {pl, 1234, 1234.5, "Liczba wpisów: 1234 | Wartość: 1" + g + "234,50"},
+        {pl, 7, -98765.4, "Liczba wpisów: 7 | Wartość: -98" + g + "765,40"},
+        {en, 12345, 1234567.01, "Liczba wpisów: 12345 | Wartość: 1,234,567.01"},
+        {en, 0, 999.999, "Liczba wpisów: 0 | Wartość: 1,000.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListSummary::summaryLine(c.count, c.total, c.locale), c.line) << c.line.toStdString();
+}
+
 TEST(DocumentList, RedRowsFollowBinderListAndCustomsDeadlines)
 {
     Started s;
@@ -360,6 +377,34 @@ TEST(DocumentList, RedRowsFollowBinderListAndCustomsDeadlines)
     for (const Case& c : cases) {
         const QModelIndex index = s.list()->model()->index(int(own.indexOf(c.own)), 0);
         EXPECT_EQ(index.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(255, 0, 0), c.red) << c.own;
+    }
+}
+
+TEST(DocumentList, RowsLoseTheirRedAsSoonAsTheDictionaryListsTheirBinder)
+{
+    // "Aktualizuj słownik…" from the menu, and "Twórz słownik…" answered Yes.
+    for (const bool rebuild : {false, true}) {
+        Started s;
+        s.rig->add(1, "w nowym", {}, "Nowy", "2024");
+        s.rig->add(1, "w drugim", {}, "Drugi");
+        s.rig->window.OdswiezListe(true, {});
+        auto red = [&](const QString& name) {
+            const QModelIndex index = s.list()->model()->index(int(s.column(1001).indexOf(name)), 0);
+            return index.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(255, 0, 0);
+        };
+        ASSERT_TRUE(red("w nowym"));
+        ASSERT_TRUE(red("w drugim"));
+        if (rebuild) {
+            s.dialogs.answers = {UserDialogs::Yes};
+            s.rig->window.wrzsowniksegregatorwiteczeknapodstawiedokumnetwzdanejgrupy1Click();
+        } else {
+            QAction* update = s.rig->find<QAction>("Utwrzsowniksegre1");
+            ASSERT_TRUE(update->isEnabled());
+            update->trigger();
+        }
+        ASSERT_NE(s.rig->state.binders.find("Nowy"), nullptr);
+        EXPECT_FALSE(red("w nowym")) << rebuild;
+        EXPECT_FALSE(red("w drugim")) << rebuild;
     }
 }
 

@@ -3,12 +3,23 @@
 #include "TestFolders.h"
 #include "app/ArchiveSession.h"
 #include "base/IniFile.h"
+#include "ui/dialogs/TFormZmianaBazyDanych.h"
+#include "ui/main/WidgetDialogs.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace uitest;
 using testsupport::RecordingDialogs;
@@ -263,4 +274,80 @@ TEST(Startup, NewArchiveThatCannotBeCreatedIsReportedAndTheDialogStaysOpen)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages.first(), QStringLiteral("Nie można utworzyć bazy danych!!!:\n\n") + blocked);
     EXPECT_TRUE(rig.window.startupAbandoned());
+}
+
+TEST(Startup, PickingAnExistingArchiveAsTheNewOneAsksNoReplaceQuestion)
+{
+    PrivateHome home;
+    testsupport::TempFolder dir;
+    const QString existing = dir.file("stare.skdb");
+    ASSERT_TRUE(testsupport::writeAll(existing, "archive"));
+    WidgetDialogs widgets;
+    UserDialogs::install(&widgets);
+    TFormZmianaBazyDanych dialog;
+    dialog.setNewDatabasePath(dir.file("skrytn.skdb"));
+    dialog.show();
+
+    // Drives the real file dialog: picks the existing file, notes any question box.
+    bool replaceAsked = false;
+    bool picked = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            replaceAsked = true;
+            QTimer::singleShot(0, box, &QMessageBox::reject);
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            if (replaceAsked) {
+                QTimer::singleShot(0, files, &QFileDialog::reject);
+            } else if (!picked) {
+                picked = true;
+                files->selectFile(existing);
+                QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            }
+        }
+    });
+    driver.start();
+    QTest::mouseClick(dialog.findChild<QPushButton*>("SpeedButtonZmien"), Qt::LeftButton);
+    driver.stop();
+    UserDialogs::install(nullptr);
+
+    EXPECT_TRUE(picked);
+    EXPECT_FALSE(replaceAsked);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("AdvEditBazaDanych")->text(), existing);
+    EXPECT_EQ(testsupport::readAll(existing), "archive");
+}
+
+TEST(Startup, ALauncherSwapsTheUpdateStartsThePortableProgramAndOpensNothing)
+{
+    PrivateHome home;
+    testsupport::TempFolder root;
+    ASSERT_TRUE(QDir(root.path()).mkdir("App"));
+    const QString marker = root.file("started.txt");
+    // Each program file tells which one ran.
+    auto program = [&](const QString& path, const QByteArray& name) {
+        ASSERT_TRUE(testsupport::writeAll(path, "#!/bin/sh\necho " + name + " > '" + marker.toUtf8() + "'\n"));
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    };
+    program(root.file("App/SkrytnikPortable"), "old");
+    program(root.file("App/SkrytnikPortable.update"), "new");
+    ASSERT_TRUE(QFile::link(QStringLiteral(SKRYTNIK_GUI_PATH), root.file("Skrytnikstart")));
+
+    QProcess launcher;
+    launcher.start(root.file("Skrytnikstart"), {});
+    const bool ended = launcher.waitForFinished(20000);
+    if (!ended)
+        launcher.kill();
+    ASSERT_TRUE(ended) << "the launcher must end, not open the window";
+    EXPECT_EQ(launcher.exitCode(), 0);
+    QDeadlineTimer started(10000);
+    while (!QFile::exists(marker) && !started.hasExpired())
+        QThread::msleep(20);
+    QThread::msleep(100);
+    EXPECT_EQ(testsupport::readAll(marker), "new\n");
+    EXPECT_TRUE(QFile::exists(root.file("App/SkrytnikPortable.old")));
+    EXPECT_FALSE(QFile::exists(root.file("App/SkrytnikPortable.update")));
+    EXPECT_FALSE(QFile::exists(home.configFile("sk.ini")));
+    EXPECT_FALSE(QDir(home.documents("")).exists());
 }

@@ -79,7 +79,8 @@ TFormSegregator::TFormSegregator(ProgramState& state, DA_Baza& baza, TFormSegreg
     m_binderMenu = new QMenu(this);
     m_binderMenu->setObjectName(QStringLiteral("PopupMenuSegregatory"));
 
-    // The calendar floats over the dialog beside the date field it serves.
+    // The calendar stands in a strip added to the right of the fields while it is shown,
+    // so it hides no field or button.
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(QStringLiteral("MonthCalendar1"));
     m_calendar->setSelectedDate(QDate::currentDate());
@@ -147,7 +148,7 @@ bool TFormSegregator::eventFilter(QObject* watched, QEvent* event)
             if (m_calendar->isVisible())
                 placeCalendar(static_cast<QLineEdit*>(watched));
         } else {
-            m_calendar->hide();
+            hideCalendar();
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -175,7 +176,7 @@ void TFormSegregator::FormActivate()
     colourDate(m_issueDate);
     colourDate(m_expiryDate);
     colourBinderName();
-    m_calendar->hide();
+    hideCalendar();
     m_name->setFocus();
 }
 
@@ -192,22 +193,42 @@ void TFormSegregator::colourBinderName()
 
 // ---------------------------------------------------------------- calendar
 
+void TFormSegregator::reserveCalendarRoom(bool reserve)
+{
+    const int room = reserve ? m_calendar->sizeHint().width() + 10 : 0;
+    if (room == m_calendarRoom)
+        return;
+    const int targetWidth = width() - m_calendarRoom + room;
+    QMargins margins = layout()->contentsMargins();
+    margins.setRight(margins.right() - m_calendarRoom + room);
+    m_calendarRoom = room;
+    // Margins first: the layout's minimum width must not hold the dialog wide.
+    layout()->setContentsMargins(margins);
+    layout()->activate();
+    resize(targetWidth, height());
+}
+
 void TFormSegregator::placeCalendar(QLineEdit* field)
 {
     m_calendarField = field;
-    const QPoint topRight = field->mapTo(this, QPoint(field->width() + 10, 0));
-    int x = topRight.x();
-    if (x + m_calendar->sizeHint().width() > width())
-        x = qMax(0, width() - m_calendar->sizeHint().width());
-    m_calendar->resize(m_calendar->sizeHint());
-    m_calendar->move(x, topRight.y());
+    reserveCalendarRoom(true);
+    const QSize size = m_calendar->sizeHint();
+    const int x = field->mapTo(this, QPoint(field->width() + 10, 0)).x();
+    const int y = qMax(0, qMin(field->mapTo(this, QPoint(0, 0)).y(), height() - size.height()));
+    m_calendar->setGeometry(x, y, size.width(), size.height());
     m_calendar->raise();
+}
+
+void TFormSegregator::hideCalendar()
+{
+    m_calendar->hide();
+    reserveCalendarRoom(false);
 }
 
 void TFormSegregator::AdvEditDataWydaniaClickBtn(QLineEdit* dateField)
 {
     if (m_calendarField == dateField && m_calendar->isVisible()) {
-        m_calendar->hide();
+        hideCalendar();
         return;
     }
     placeCalendar(dateField);

@@ -45,6 +45,8 @@ private:
     void colourBinderName();
     void colourDate(QLineEdit* field);
     void placeCalendar(QLineEdit* field);
+    void hideCalendar();
+    void reserveCalendarRoom(bool reserve);
     void AdvComboBoxTeczkaDropDown();
     void AdvComboBoxWystawcaDropDown();
     void AdvComboBoxMiejsceWystawieniaDropDown();
@@ -56,6 +58,7 @@ private:
     bool m_saved = false;
     bool m_fillPending = false;
     QLineEdit* m_calendarField = nullptr;   // the date field the calendar stands at
+    int m_calendarRoom = 0;                  // width added to the dialog for the calendar
 
     QLineEdit* m_name = nullptr;
     QLineEdit* m_number = nullptr;

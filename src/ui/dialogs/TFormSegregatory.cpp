@@ -3,6 +3,7 @@
 #include "config/Binders.h"
 #include "base/UserDialogs.h"
 #include "lang/LangAdmin.h"
+#include "ui/dialogs/GridLinesDelegate.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@ TFormSegregatory::TFormSegregatory(BinderList& binders, QWidget* parent) : QDial
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setMinimumWidth(330);
     m_list->header()->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    m_list->setItemDelegate(new GridLinesDelegate(m_list));
     m_add = new QPushButton(QStringLiteral("Dodaj"), this);
     m_add->setObjectName(QStringLiteral("ButtonDodaj"));
     m_delete = new QPushButton(QStringLiteral("Usuń"), this);

@@ -111,8 +111,9 @@ void TFormZmianaBazyDanych::AdvOfficeRadioButtonDomyslnaClick()
 
 void TFormZmianaBazyDanych::SpeedButtonZmienClick()
 {
-    // A name that does not exist yet may be given: a save-style dialog.
-    const QString path = UserDialogs::current().saveFile(QStringLiteral("Nowa baza danych"), kFilter, m_editNew->text());
+    // A name that does not exist yet may be given; an existing archive is opened as it
+    // is, so there is nothing to confirm.
+    const QString path = UserDialogs::current().newFileName(QStringLiteral("Nowa baza danych"), kFilter, m_editNew->text());
     if (!path.isEmpty())
         m_editNew->setText(withDefaultSuffix(path));
 }

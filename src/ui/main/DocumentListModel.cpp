@@ -111,6 +111,13 @@ void DocumentListModel::reload()
     endResetModel();
 }
 
+void DocumentListModel::bindersChanged()
+{
+    settleColourRules();
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+}
+
 void DocumentListModel::columnsRearranged()
 {
     const int columns = columnCount();

@@ -24,6 +24,9 @@ public:
     void reload();
     // The column list was reordered in place: texts and captions asked for again.
     void columnsRearranged();
+    // The binder dictionary changed: the red-text rule reads the binder names again and
+    // every row is drawn anew.
+    void bindersChanged();
 
     const DA_Item* itemAt(int row) const;
     int codeAt(int column) const;

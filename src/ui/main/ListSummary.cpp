@@ -5,6 +5,25 @@
 
 #include <cmath>
 
+namespace {
+
+// Every three digits with the locale's separator; some locales' own grouping skips
+// four-digit numbers and then groups the rest wrongly.
+QString groupedDigits(qint64 value, const QLocale& locale)
+{
+    const QString digits = QString::number(value);
+    const QString separator = locale.groupSeparator();
+    QString out;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += separator;
+        out += digits.at(i);
+    }
+    return out;
+}
+
+} // namespace
+
 namespace ListSummary {
 
 double readNumber(const QString& text, const QLocale& locale)
@@ -47,7 +66,7 @@ QString formatTotal(double total, const QLocale& locale)
     if (up)
         ++cents;
     const bool negative = total < 0 && cents != 0;
-    const QString integral = locale.toString(cents / 100);
+    const QString integral = groupedDigits(cents / 100, locale);
     const QString text = integral + locale.decimalPoint() + QStringLiteral("%1").arg(cents % 100, 2, 10, QChar('0'));
     return negative ? locale.negativeSign() + text : text;
 }
@@ -55,7 +74,7 @@ QString formatTotal(double total, const QLocale& locale)
 QString summaryLine(qsizetype count, double total, const QLocale& locale)
 {
     const QList<QPair<QString, QString>> pieces = {
-        {QStringLiteral("Liczba wpisów: "), locale.toString(count)},
+        {QStringLiteral("Liczba wpisów: "), QString::number(count)},
         {QStringLiteral("Wartość: "), formatTotal(total, locale)},
     };
     QString line;

@@ -14,10 +14,41 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
 #include <exception>
+
+namespace {
+
+// The program file as it was started: a launcher may be a link named "...start".
+QString startedProgramPath(int argc, char** argv)
+{
+    const QString invoked = argc > 0 ? QFile::decodeName(argv[0]) : QString();
+    if (invoked.contains(QChar('/')))
+        return QFileInfo(invoked).absoluteFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+// The launcher opens no window and touches no settings or archive.
+int runLauncherOnly(int argc, char** argv, const LauncherPlan& plan)
+{
+    QCoreApplication app(argc, argv);
+    QString error;
+    if (!runLauncher(plan, &error))
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+    return 0;
+}
+
+} // namespace
 
 int runSkrytnik(int argc, char** argv)
 {
+    const LauncherPlan launcher = planLauncher(startedProgramPath(argc, argv));
+    if (launcher.isLauncher)
+        return runLauncherOnly(argc, argv, launcher);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("skrytnik"));
 

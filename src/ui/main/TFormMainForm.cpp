@@ -21,6 +21,9 @@
 #include "ui/main/ListSummary.h"
 #include "ui/main/ListToolStrip.h"
 #include "ui/main/MainMenus.h"
+#include "ui/main/PdfToJpegCommand.h"
+#include "ui/main/UpdateCommand.h"
+#include "config/Portable.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -90,6 +93,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireReports();
     wireBackup();
     wireAttachments();
+    new PdfToJpegCommand(this, m_menus->action(QStringLiteral("KonwertujPDFdoJPEG1")), m_gate);
     setAcceptDrops(true);
     PokazListe(QString());
 }
@@ -120,6 +124,9 @@ void TFormMainForm::buildCentralArea()
     progressLayout->addWidget(progressLabel);
     progressLayout->addWidget(progressBar, 1);
     layout->addWidget(progress);
+    m_progressStrip = progress;
+    m_progressLabel = progressLabel;
+    m_progressBar = progressBar;
 
     auto* pages = new QTabWidget(central);
     pages->setObjectName(QStringLiteral("PageControl1"));
@@ -245,6 +252,10 @@ void TFormMainForm::FormActivate()
     }
     if (m_state.settings.maximiseAtStart)
         showMaximized();
+    wireUpdateCheck();
+    // After start-up has finished: the schedule and the query never hold it up.
+    if (m_state.settings.checkNewVersion)
+        QTimer::singleShot(0, this, [this] { m_update->runAutomatic(); });
     applyGroupKindControls();
     if (m_listPanel->view()->isEnabled())
         m_listPanel->view()->setFocus();
@@ -462,6 +473,24 @@ void TFormMainForm::TreeViewKatChange(int kind, const QString& value, const QStr
 void TFormMainForm::OdswiezDrzewo()
 {
     m_treePanel->rebuild();
+    // The binders the tree shows are the ones the red rows are measured against.
+    m_listPanel->model()->bindersChanged();
+}
+
+void TFormMainForm::wireUpdateCheck()
+{
+    if (m_update)
+        return;
+    UpdateEnvironment env;
+    env.settingsFile = m_state.settingsFile;
+    env.runningVersion = m_state.version;
+    env.portable = m_state.portable;
+    env.programFile = m_programFile;
+    env.updateFile = PortableAdmin::instance().updateFile();
+    m_update = new UpdateCommand(env, m_progressStrip, m_progressLabel, m_progressBar, this);
+    QAction* check = m_menus->action(QStringLiteral("Sprawdczyjestnowawersja1"));
+    m_gate.provide(check);
+    connect(check, &QAction::triggered, m_update, &UpdateCommand::runMenuCommand);
 }
 
 // --- Document list ---

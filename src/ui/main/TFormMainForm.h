@@ -26,6 +26,10 @@ class TBazaDM;
 class TFormBackup;
 class TFormZalacznikEdycja;
 class TFormZmianaBazyDanych;
+class UpdateCommand;
+class QFrame;
+class QLabel;
+class QProgressBar;
 struct ProgramState;
 
 // The working window: one group of documents at a time, narrowed by the category tree
@@ -183,5 +187,11 @@ private:
     std::unique_ptr<AttachmentCommands> m_attachmentCommands;
     TFormZalacznikEdycja* m_attachmentEditor = nullptr;
     std::unique_ptr<DocumentCommands> m_commands;
+    // The update check; made once the folders are known.
+    UpdateCommand* m_update = nullptr;
+    QFrame* m_progressStrip = nullptr;
+    QLabel* m_progressLabel = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    void wireUpdateCheck();
     EditingDialogs* m_editing = nullptr;
 };

@@ -61,6 +61,12 @@ QString WidgetDialogs::saveFile(const QString& title, const QString& filter, con
     return QFileDialog::getSaveFileName(owner(), title, startPath, qtFilter(filter));
 }
 
+QString WidgetDialogs::newFileName(const QString& title, const QString& filter, const QString& startPath)
+{
+    return QFileDialog::getSaveFileName(owner(), title, startPath, qtFilter(filter), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 QString WidgetDialogs::chooseFolder(const QString& title, const QString& startPath)
 {
     return QFileDialog::getExistingDirectory(owner(), title, startPath);

@@ -10,6 +10,7 @@ public:
     QString openFile(const QString& title, const QString& filter, const QString& startPath = {}) override;
     QStringList openFiles(const QString& title, const QString& filter, const QString& startPath = {}) override;
     QString saveFile(const QString& title, const QString& filter, const QString& startPath = {}) override;
+    QString newFileName(const QString& title, const QString& filter, const QString& startPath = {}) override;
     QString chooseFolder(const QString& title, const QString& startPath = {}) override;
     bool openWithDesktop(const QString& path) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
