@@ -90,6 +90,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireReports();
     wireBackup();
     wireAttachments();
+    wireImports();
     setAcceptDrops(true);
     PokazListe(QString());
 }
@@ -263,6 +264,9 @@ int TFormMainForm::OtworzBaze(const QString& givenPath)
         }
         for (;;) {
             if (!path.isEmpty() && QFileInfo(path).isFile()) {
+                const QString taken = takeOverWindowsArchive(path);
+                if (!taken.isEmpty())
+                    path = taken;
                 QString error;
                 if (ArchiveSession::connect(m_dm, path, &error))
                     break;
