@@ -3,12 +3,14 @@
 #include "base/AtomicFile.h"
 #include "config/Groups.h"
 #include "db/ArchiveDatabase.h"
+#include "db/Tables.h"
 #include "import/JetTable.h"
 #include "import/MirovexImport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -67,6 +69,7 @@ private:
     bool m_cancelled = false;
     QStringList m_copied;
     QStringList m_sourceFiles;
+    QSet<QString> m_sourceFileSet;   // one listing instead of a look-up per named file
 };
 
 bool Converter::tick(qint64 amount)
@@ -85,8 +88,7 @@ void Converter::checkFiles(const QString& table, qint64 iddb, const QString& pli
     attachments.AttachmentsFromText(pliki);
     for (const P_DocFile& a : std::as_const(attachments))
         for (const P_FileItem& f : a.Files) {
-            const bool present = MirovexImport::isSafeStoredName(f.StoredName)
-                && QFileInfo(m_sourceFolder.filePath(kFilesFolder + QChar('/') + f.StoredName)).isFile();
+            const bool present = MirovexImport::isSafeStoredName(f.StoredName) && m_sourceFileSet.contains(f.StoredName);
             if (!present)
                 m_report.missingFiles << QStringLiteral("%1 IDDB %2: %3").arg(table).arg(iddb).arg(f.StoredName);
         }
@@ -103,6 +105,23 @@ void Converter::checkGroup(const TableCopy& table, qint64 iddb, const QVariant& 
                                       .arg(table.name)
                                       .arg(iddb)
                                       .arg(group.isNull() ? QStringLiteral("(pusta)") : group.toString());
+}
+
+// The working file becomes the archive only when complete, so it needs no journal while
+// it is written; the search index is built once at the end instead of row by row.
+void prepareBulkFile(TBazaDM& dm)
+{
+    dm.Execute(QStringLiteral("PRAGMA journal_mode=OFF"), true);
+    dm.Execute(QStringLiteral("PRAGMA synchronous=OFF"), false);
+    dm.Execute(QStringLiteral("PRAGMA cache_size=-65536"), false);
+    for (const QString& table : {Tables::forType(kGroupTypeCustoms), Tables::forType(kGroupTypeGeneral)}) {
+        const QString index = Tables::searchIndexOf(table);
+        for (const char* suffix : {"_ai", "_ad", "_au"})
+            dm.Execute(QStringLiteral("drop trigger if exists %1%2").arg(index, QLatin1String(suffix)), false);
+        dm.Execute(QStringLiteral("drop table if exists %1").arg(index), false);
+    }
+    for (const char* index : {"DK_ITEMS_ID", "ZV_ITEMS_ID", "ZV_ITEMS_NumerWlasny", "ZV_ITEMS_NumerDokumentu"})
+        dm.Execute(QStringLiteral("drop index if exists %1").arg(QLatin1String(index)), false);
 }
 
 bool Converter::copyTable(TBazaDM& dm, JetFile& file, const TableCopy& table)
@@ -212,6 +231,7 @@ bool Converter::run(QString* error)
     QString groupFile = m_sourceFolder.filePath(QStringLiteral("grupy.ini"));
     m_groups.read(groupFile);   // the six default groups when the file is missing
     m_sourceFiles = QDir(m_sourceFolder.filePath(kFilesFolder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    m_sourceFileSet = QSet<QString>(m_sourceFiles.begin(), m_sourceFiles.end());
     {
         JetTable zv(file, QStringLiteral("ZV_ITEMS")), dk(file, QStringLiteral("DK_ITEMS"));
         m_total = zv.rowCount() + dk.rowCount() + m_sourceFiles.size();
@@ -228,10 +248,14 @@ bool Converter::run(QString* error)
             QFile::remove(part);
             return false;
         }
+        prepareBulkFile(dm);
         ok = dm.beginTransaction() && copyTable(dm, file, {QStringLiteral("ZV_ITEMS"), kGroupTypeCustoms})
             && copyTable(dm, file, {QStringLiteral("DK_ITEMS"), kGroupTypeGeneral}) && dm.commit();
         if (!ok)
             dm.rollback();
+        dm.Close();
+        // The next connect builds the search index over all rows at once.
+        ok = ok && !m_cancelled && dm.Connect(part) && dm.hasSearchIndex();
         dm.Close();
     }
     if (ok)
