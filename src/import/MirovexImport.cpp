@@ -17,9 +17,8 @@
 
 namespace {
 
-// Rows per commit: a commit waits for the disk; a savepoint per row keeps a failing
-// row from leaving anything half-written.
-constexpr int kRowsPerBatch = 500;
+// Rows per commit: a commit waits for the disk.
+constexpr int kRowsPerBatch = 2000;
 
 QString mf(const QString& text) { return GetText(QStringLiteral("MF"), text); }
 
@@ -193,6 +192,7 @@ bool MirovexImport::connect(const QString& path)
         return false;
     }
     m_rowCount = m_rows->rowCount();
+    m_copier = std::make_unique<GeneralDocumentCopier>(m_store.dm());
     return true;
 }
 
@@ -272,7 +272,7 @@ bool MirovexImport::importRow(QStringList& filesToCopy)
     // Before the save and whatever its result, as the binder dictionary always was.
     m_store.state().binders.addBinderAndFolder(item.binder, item.folder);
     // 0 means the archive refused the lookup or the insert: stop rather than count it done.
-    const int saved = m_store.Save(item, false, true, m_targetGroup);
+    const int saved = m_copier->copy(item, m_targetGroup);
     if (saved == 0)
         return false;
     if (saved != 1)
@@ -300,20 +300,14 @@ bool MirovexImport::step(int budgetMs)
             finish();
             return false;
         }
+        // A row is one insert statement, which lands whole or not at all; no savepoint is
+        // needed (and one per row would make the search index flush at every row).
         QStringList files;
-        const bool savepoint = m_inTransaction && dm.Execute(QStringLiteral("savepoint mxrow"), false);
-        const bool ok = importRow(files);
-        if (!ok) {
-            if (savepoint) {
-                dm.Execute(QStringLiteral("rollback to mxrow"), false);
-                dm.Execute(QStringLiteral("release mxrow"), false);
-            }
+        if (!importRow(files)) {
             m_summary.error = mf(QStringLiteral("Wystąpił błąd podczas importu danych!"));
             finish();
             return false;
         }
-        if (savepoint)
-            dm.Execute(QStringLiteral("release mxrow"), false);
         m_pendingCopies << files;
         ++m_summary.processed;
         if (++m_rowsInBatch >= kRowsPerBatch || !m_inTransaction) {
@@ -368,6 +362,7 @@ void MirovexImport::finish()
     commitBatch();
     m_rows.reset();
     m_file.reset();
+    m_copier.reset();
 }
 
 MirovexSummary MirovexImport::run(DA_Baza& store, const MirovexOptions& options, QString* message,

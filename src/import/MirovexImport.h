@@ -10,6 +10,7 @@
 #include <memory>
 
 class DA_Baza;
+class GeneralDocumentCopier;
 class JetFile;
 class JetTable;
 
@@ -85,6 +86,7 @@ private:
     int m_targetGroup = 0;
     std::unique_ptr<JetFile> m_file;
     std::unique_ptr<JetTable> m_rows;
+    std::unique_ptr<GeneralDocumentCopier> m_copier;
     qint64 m_rowCount = 0;
     bool m_finished = true;
     bool m_inTransaction = false;
