@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+#include <memory>
+
 void TFormMainForm::wireImports()
 {
     QAction* mirovex = m_menus->action(QStringLiteral("ZprogramuMirovex1"));
@@ -37,14 +39,18 @@ QString TFormMainForm::takeOverWindowsArchive(const QString& path)
 {
     if (!WindowsArchiveConversion::isWindowsArchive(path))
         return {};
-    QProgressDialog progress(QStringLiteral("Przenoszenie danych z wersji dla Windows..."), QStringLiteral("Przerwij"),
-                             0, 1000, this);
-    progress.setObjectName(QStringLiteral("ProgressPrzenoszenie"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    return WindowsArchiveTakeOver::offer(path, [&progress](qint64 done, qint64 total) {
-        progress.setValue(total > 0 ? int(done * 1000 / total) : 0);
+    // Made at the first progress report, so it never shows before the question is answered.
+    std::unique_ptr<QProgressDialog> progress;
+    return WindowsArchiveTakeOver::offer(path, [this, &progress](qint64 done, qint64 total) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("Przenoszenie danych z wersji dla Windows..."),
+                                                         QStringLiteral("Przerwij"), 0, 1000, this);
+            progress->setObjectName(QStringLiteral("ProgressPrzenoszenie"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(300);
+        }
+        progress->setValue(total > 0 ? int(done * 1000 / total) : 0);
         QApplication::processEvents();
-        return !progress.wasCanceled();
+        return !progress->wasCanceled();
     });
 }
