@@ -122,25 +122,28 @@ void ImportedDictionaries::readPersons(QSqlQuery& query)
     persons.clear();
     if (!query.exec(QStringLiteral("select * from DOK_OSOBY where 1=1 order by OPIS")))
         return;
-    while (query.next()) {
-        const QSqlRecord r = query.record();
-        DA_Osoba p;
-        p.setId(field(r, "ID"));
-        p.company = r.value(QStringLiteral("FIRMA")).toInt();
-        p.companyName = field(r, "FIRMA_NAZWA");
-        p.firstName = field(r, "IMIE");
-        p.surname = field(r, "NAZWISKO");
-        p.address = field(r, "ADRES");
-        p.phone = field(r, "TELEFON");
-        p.email = field(r, "MAIL");
-        p.web = field(r, "WWW");
-        p.notes = field(r, "NOTATKI");
-        for (int i = 0; i < 5; ++i) {
-            p.userLabels[i] = r.value(QStringLiteral("WLPOLE%1_L").arg(i + 1)).toString();
-            p.userValues[i] = r.value(QStringLiteral("WLPOLE%1_V").arg(i + 1)).toString();
-        }
-        persons.append(p);
+    while (query.next())
+        addPerson(query.record());
+}
+
+void ImportedDictionaries::addPerson(const QSqlRecord& r)
+{
+    DA_Osoba p;
+    p.setId(field(r, "ID"));
+    p.company = r.value(QStringLiteral("FIRMA")).toInt();
+    p.companyName = field(r, "FIRMA_NAZWA");
+    p.firstName = field(r, "IMIE");
+    p.surname = field(r, "NAZWISKO");
+    p.address = field(r, "ADRES");
+    p.phone = field(r, "TELEFON");
+    p.email = field(r, "MAIL");
+    p.web = field(r, "WWW");
+    p.notes = field(r, "NOTATKI");
+    for (int i = 0; i < 5; ++i) {
+        p.userLabels[i] = r.value(QStringLiteral("WLPOLE%1_L").arg(i + 1)).toString();
+        p.userValues[i] = r.value(QStringLiteral("WLPOLE%1_V").arg(i + 1)).toString();
     }
+    persons.append(p);
 }
 
 void ImportedDictionaries::readObjects(QSqlQuery& query)
@@ -148,17 +151,20 @@ void ImportedDictionaries::readObjects(QSqlQuery& query)
     objects.clear();
     if (!query.exec(QStringLiteral("select * from DOK_OBIEKTY where 1=1 order by NAZWA, TYP")))
         return;
-    while (query.next()) {
-        const QSqlRecord r = query.record();
-        DA_Obiekt o;
-        o.setId(field(r, "ID"));
-        o.name = field(r, "NAZWA");
-        o.type = field(r, "TYP");
-        o.address = field(r, "ADRES");
-        o.notes = field(r, "NOTATKI");
-        o.idNumber = field(r, "NUMER_IDENT");
-        objects.append(o);
-    }
+    while (query.next())
+        addObject(query.record());
+}
+
+void ImportedDictionaries::addObject(const QSqlRecord& r)
+{
+    DA_Obiekt o;
+    o.setId(field(r, "ID"));
+    o.name = field(r, "NAZWA");
+    o.type = field(r, "TYP");
+    o.address = field(r, "ADRES");
+    o.notes = field(r, "NOTATKI");
+    o.idNumber = field(r, "NUMER_IDENT");
+    objects.append(o);
 }
 
 void ImportedDictionaries::readCategories(QSqlQuery& query)
@@ -166,15 +172,18 @@ void ImportedDictionaries::readCategories(QSqlQuery& query)
     categories.clear();
     if (!query.exec(QStringLiteral("select * from DOK_KATEGORIE where 1=1 order by NAZWA asc")))
         return;
-    while (query.next()) {
-        const QSqlRecord r = query.record();
-        DA_Kategoria k;
-        k.setId(field(r, "ID"));
-        k.name = field(r, "NAZWA");
-        k.keywords = field(r, "SLOWA_KLUCZOWE");
-        k.status = r.value(QStringLiteral("STATUS")).toInt();
-        categories.append(k);
-    }
+    while (query.next())
+        addCategory(query.record());
+}
+
+void ImportedDictionaries::addCategory(const QSqlRecord& r)
+{
+    DA_Kategoria k;
+    k.setId(field(r, "ID"));
+    k.name = field(r, "NAZWA");
+    k.keywords = field(r, "SLOWA_KLUCZOWE");
+    k.status = r.value(QStringLiteral("STATUS")).toInt();
+    categories.append(k);
 }
 
 QString ImportedDictionaries::nameOfPerson(const QString& id, const QString& fallback) const

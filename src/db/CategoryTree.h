@@ -7,6 +7,7 @@
 
 class BinderList;
 class QSqlQuery;
+class QSqlRecord;
 
 // One entry of the category tree; choosing it sets the list filter (kind, value and,
 // for a child, the binder from its parent's caption).
@@ -78,6 +79,10 @@ public:
     void readPersons(QSqlQuery& query);
     void readObjects(QSqlQuery& query);
     void readCategories(QSqlQuery& query);
+    // One entry from a row of the same columns, for readers that are not SQL queries.
+    void addPerson(const QSqlRecord& row);
+    void addObject(const QSqlRecord& row);
+    void addCategory(const QSqlRecord& row);
     void clear();
 
     // The display name of the first entry with id; the fallback when there is none,

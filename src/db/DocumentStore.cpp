@@ -417,3 +417,48 @@ bool DA_Baza::WriteColumnLayout(const QString& path, int groupType) const
     Columns::writeLayout(ini, groupType, columns);
     return ini.save();
 }
+
+// ---------------------------------------------------------------- many copies
+
+struct GeneralDocumentCopier::Statements
+{
+    explicit Statements(QSqlDatabase& db) : lookup(db), insert(db) {}
+    QSqlQuery lookup;
+    QSqlQuery insert;
+    bool prepared = false;
+};
+
+GeneralDocumentCopier::GeneralDocumentCopier(TBazaDM& dm) : m_statements(std::make_unique<Statements>(dm.database()))
+{
+    const QString& t = Tables::forType(kGroupTypeGeneral);
+    QStringList fields = kGeneralFields;
+    fields << QStringLiteral("Pliki") << QStringLiteral("ID") << QStringLiteral("Grupa");
+    const QString marks = QStringList(fields.size(), QStringLiteral("?")).join(QChar(','));
+    m_statements->lookup.setForwardOnly(true);
+    m_statements->prepared =
+        dm.isConnected()
+        && m_statements->lookup.prepare(QStringLiteral("select IDDB from %1 where ID=? limit 1").arg(t))
+        && m_statements->insert.prepare(
+            QStringLiteral("insert into %1 (%2) values (%3)").arg(t, fields.join(QChar(',')), marks));
+}
+
+GeneralDocumentCopier::~GeneralDocumentCopier() = default;
+
+int GeneralDocumentCopier::copy(const DA_Item& item, int targetGroup)
+{
+    Statements& s = *m_statements;
+    if (!s.prepared)
+        return 0;
+    s.lookup.bindValue(0, item.id());
+    if (!s.lookup.exec())
+        return 0;
+    const bool exists = s.lookup.next();
+    s.lookup.finish();
+    if (exists)
+        return 2;
+    QVariantList values = generalValues(item);
+    values << item.Attachments.AttachmentsToText() << item.id() << targetGroup;
+    for (int i = 0; i < values.size(); ++i)
+        s.insert.bindValue(i, values.at(i));
+    return s.insert.exec() ? 1 : 0;
+}

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
+
 class BinderList;
 class TBazaDM;
 struct ProgramState;
@@ -120,4 +122,20 @@ private:
     TBazaDM& m_dm;
     ProgramState& m_state;
     QString m_lastError;
+};
+
+// Copies many general documents into a group, as DA_Baza::Save(item, false, true, group)
+// does one at a time, with its two statements prepared once: preparing an insert on a
+// table with search-index triggers costs more than running it.
+class GeneralDocumentCopier
+{
+public:
+    explicit GeneralDocumentCopier(TBazaDM& dm);
+    ~GeneralDocumentCopier();
+    // 1 inserted, 2 a document with this identifier exists (nothing written), 0 failed.
+    int copy(const DA_Item& item, int targetGroup);
+
+private:
+    struct Statements;
+    std::unique_ptr<Statements> m_statements;
 };

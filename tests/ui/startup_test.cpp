@@ -59,7 +59,7 @@ TEST(Startup, FreshHomeOffersNewArchiveInDocumentsAndOpensIt)
     EXPECT_EQ(groups->currentData().toInt(), 1);
     EXPECT_EQ(groups->itemText(5), QStringLiteral("Celne"));
     // Commands another piece of work provides are there, disabled.
-    EXPECT_FALSE(rig.find<QAction>("Importdanych1")->isEnabled());
+    EXPECT_TRUE(rig.find<QAction>("Importdanych1")->isEnabled()) << "the import works in a general group";
     EXPECT_TRUE(rig.find<QAction>("Otwrz1")->isEnabled());
     EXPECT_TRUE(rig.find<QAction>("Koniec1")->isEnabled());
 }

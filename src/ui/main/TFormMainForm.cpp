@@ -94,6 +94,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireBackup();
     wireAttachments();
     new PdfToJpegCommand(this, m_menus->action(QStringLiteral("KonwertujPDFdoJPEG1")), m_gate);
+    wireImports();
     setAcceptDrops(true);
     PokazListe(QString());
 }
@@ -274,6 +275,9 @@ int TFormMainForm::OtworzBaze(const QString& givenPath)
         }
         for (;;) {
             if (!path.isEmpty() && QFileInfo(path).isFile()) {
+                const QString taken = takeOverWindowsArchive(path);
+                if (!taken.isEmpty())
+                    path = taken;
                 QString error;
                 if (ArchiveSession::connect(m_dm, path, &error))
                     break;

@@ -30,6 +30,7 @@ class UpdateCommand;
 class QFrame;
 class QLabel;
 class QProgressBar;
+class TFormImportDanych;
 struct ProgramState;
 
 // The working window: one group of documents at a time, narrowed by the category tree
@@ -59,6 +60,10 @@ public:
     void ZmienBaze(const QString& path);
     // "Bezpieczeństwo danych": the copy window on its backup (0) or restore (1) page.
     void Bezpieczenstwodanych(int page);
+    // "Importuj dane" / "Z programu Mirovex".
+    void ZprogramuMirovex1Click();
+    // A Windows-edition archive at path: offers to take it over; the new archive's path or empty.
+    QString takeOverWindowsArchive(const QString& path);
 
     void OdswiezListe(bool rebuildEntries, const QString& selectId);
     void PokazListe(const QString& selectId);
@@ -137,6 +142,8 @@ private:
     void wireDocumentCommands();
     // Menu "Wydruk" and the pop-up of the "Wydruk" button over the report generator.
     void wireReports();
+    // The Jet imports (TFormMainFormImport.cpp).
+    void wireImports();
     void runReport(int kind, int scope, int orientation);
     // Menu "Plik" / "Bezpieczeństwo danych" over the copy window.
     void wireBackup();
@@ -174,6 +181,7 @@ private:
 
     TFormZmianaBazyDanych* m_dbDialog = nullptr;
     TFormBackup* m_backupDialog = nullptr;
+    TFormImportDanych* m_importDialog = nullptr;
     QTimer* m_timerFiltr = nullptr;
     QTimer* m_timerInfo = nullptr;
 

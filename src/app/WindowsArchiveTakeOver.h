@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+
+// Offering to take over an archive of the Windows edition when the program is asked
+// to open one: the question, the choice of folder, the conversion and the final report,
+// all through UserDialogs.
+namespace WindowsArchiveTakeOver {
+
+// The question shown for jetPath.
+QString question(const QString& jetPath);
+
+// Asks; on Yes lets the user pick the folder (a new "Skrytnik" folder beside the old
+// data folder is offered), converts with progress (returning false cancels) and shows
+// the report. Returns the new archive's path, or empty when the user declined, cancelled
+// or the conversion failed (then the message says why).
+QString offer(const QString& jetPath, const std::function<bool(qint64, qint64)>& progress = {});
+
+} // namespace WindowsArchiveTakeOver

@@ -1,0 +1,106 @@
+// Verbs over Jet files: the other program's data, and archives of the Windows edition.
+#include "config/ProgramState.h"
+#include "cli/CliArchive.h"
+#include "cli/CliVerbs.h"
+#include "import/MirovexImport.h"
+#include "import/WindowsArchiveConversion.h"
+
+namespace {
+
+// "--binder 3" -> 3; absent -> -1 (the window's "nothing chosen"); not 0..4 -> -2.
+int choiceOption(QStringList& args, const QString& name)
+{
+    const QString text = cli::takeOption(args, name);
+    if (text.isEmpty())
+        return -1;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && n >= 0 && n <= 4 ? n : -2;
+}
+
+QString oneLine(QString text)
+{
+    return text.replace(QChar('\n'), QChar(' ')).simplified();
+}
+
+int importMirovex(CliInvocation& inv)
+{
+    QStringList args = inv.args;
+    const QString groupText = cli::takeOption(args, QStringLiteral("--group"));
+    MirovexOptions options;
+    options.binderChoice = choiceOption(args, QStringLiteral("--binder"));
+    options.folderChoice = choiceOption(args, QStringLiteral("--folder"));
+    options.separateAttachments = cli::takeFlag(args, QStringLiteral("--separate"));
+    for (const QString& a : std::as_const(args))
+        if (a.startsWith(QLatin1String("--")))
+            return cli::fail(inv, QStringLiteral("import-mirovex: unknown option %1").arg(a));
+    if (options.binderChoice == -2 || options.folderChoice == -2)
+        return cli::fail(inv, QStringLiteral("--binder and --folder take 0 to 4"));
+    if (args.size() > 1)
+        return cli::fail(inv, QStringLiteral("import-mirovex takes one data file"));
+    options.dataFile = args.value(0);
+
+    CliArchive archive;
+    if (!archive.open(inv) || !archive.selectGroup(inv, groupText))
+        return 1;
+    DA_Baza& store = *archive.store;
+    if (archive.groupType == kGroupTypeCustoms)
+        return cli::fail(inv, QStringLiteral("group %1 is not a general group").arg(groupText));
+    ProgramState& state = store.state();
+    const DA_Grupa* group = store.groups.byCode(state.currentGroup());
+    state.binders.read(state.binderFile, state.currentGroup(), GroupList::displayName(*group));
+    state.binders.setChanged(false);
+
+    QString message;
+    const MirovexSummary summary = MirovexImport::run(store, options, &message);
+    if (!message.isEmpty())
+        return cli::fail(inv, oneLine(message));
+    if (summary.inserted > 0)
+        MirovexImport::saveBinders(store);
+    QString text = summary.text();
+    inv.out << text.replace(QStringLiteral("\n\n"), QStringLiteral("\n")) << '\n';
+    inv.out.flush();
+    if (!summary.error.isEmpty())
+        return cli::fail(inv, oneLine(summary.error));
+    return 0;
+}
+
+int convertJet(CliInvocation& inv)
+{
+    QStringList args = inv.args;
+    QString folder = cli::takeOption(args, QStringLiteral("--to"));
+    for (const QString& a : std::as_const(args))
+        if (a.startsWith(QLatin1String("--")))
+            return cli::fail(inv, QStringLiteral("convert-jet: unknown option %1").arg(a));
+    if (args.size() != 1)
+        return cli::fail(inv, QStringLiteral("convert-jet takes one Jet archive file"));
+    const QString jet = args.first();
+    if (!WindowsArchiveConversion::isWindowsArchive(jet))
+        return cli::fail(inv, QStringLiteral("%1 is not an archive of the Windows edition").arg(jet));
+    if (folder.isEmpty())
+        folder = WindowsArchiveConversion::defaultTargetFolder(jet);
+    WindowsArchiveReport report;
+    QString error;
+    if (!WindowsArchiveConversion::convert(jet, folder, &report, &error))
+        return cli::fail(inv, oneLine(error));
+    inv.out << report.archivePath << '\n'
+            << "customs documents: " << report.customsRows << '\n'
+            << "general documents: " << report.generalRows << '\n'
+            << "copied files: " << report.copiedFiles << '\n'
+            << "missing files: " << report.missingFiles.size() << '\n'
+            << "rows without a shown group: " << report.ungroupedRows.size() << '\n'
+            << "report: " << report.reportPath << '\n';
+    return 0;
+}
+
+} // namespace
+
+CLI_VERB(QStringLiteral("import-mirovex"),
+         QStringLiteral("import-mirovex --group N --binder 0..4 --folder 0..4 [--separate] DATA.mvx\n"
+                        "      import the other archive program's documents into general group N;\n"
+                        "      binders and folders from 0 nothing, 1/2 category 1/2, 3 first person, 4 first object"),
+         importMirovex);
+CLI_VERB(QStringLiteral("convert-jet"),
+         QStringLiteral("convert-jet OLD.skdb [--to FOLDER]   take over an archive of the Windows edition into a new\n"
+                        "      archive in FOLDER (default: a new \"Skrytnik\" folder beside the old data folder)"),
+         convertJet);
