@@ -86,6 +86,8 @@ bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, QString* error)
         QString pdf = attachment.FilePath(k);
         if (IsImageFile(pdf)) {
             ImagesToPdf writer;
+            // An unreadable picture must not become a blank page that replaces the original.
+            writer.FailOnUnreadablePictures = true;
             writer.SourceList = {pdf};
             pdf = QDir(temp).filePath(NewGuidName() + QStringLiteral(".pdf"));
             pages << pdf;

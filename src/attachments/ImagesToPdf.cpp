@@ -55,6 +55,7 @@ QRectF ImagesToPdf::placeOnPage(const QSizeF& pageSize, double w, double h)
 bool ImagesToPdf::WriteImagesPdf(int pageIndex, bool fitToA4, const QString& target)
 {
     LastError.clear();
+    Unreadable.clear();
     if (pageIndex >= SourceList.size())
         return false;
     const QSizeF a4 = QPageSize(QPageSize::A4).sizePoints();
@@ -79,9 +80,11 @@ bool ImagesToPdf::WriteImagesPdf(int pageIndex, bool fitToA4, const QString& tar
                              : fitToA4          ? ImageTools::RenderSheet(path, kA4At300Dpi)
                                                 : ImageTools::RenderSheet(path, kKeepPixelSize);
         if (IsImageFile(path) && sheet.isNull()) {
-            // A picture that cannot be read must not become a blank page reported as done.
+            // Never silent: the caller learns of it, and a strict caller gets no file.
+            Unreadable << path;
             LastError = QStringLiteral("%1: the picture cannot be read").arg(path);
-            return false;
+            if (FailOnUnreadablePictures)
+                return false;
         }
         const QSizeF sheetSize = sheet.isNull() ? a4 : QSizeF(sheet.size());
         // The layout set before a page begins applies to that page.

@@ -14,9 +14,12 @@ class ImagesToPdf
 {
 public:
     // Filled by the caller before each write (emptied first). An entry that is
-    // not a picture gets an empty page; a picture that cannot be read fails the write.
+    // not a picture, or a picture that cannot be read, gets an empty page; with
+    // FailOnUnreadablePictures such a picture fails the write instead.
     QStringList SourceList;
-    // Why the last write failed, when a picture was the cause.
+    bool FailOnUnreadablePictures = false;
+    // After a write: the pictures that could not be read, and the last of them as a message.
+    QStringList Unreadable;
     QString LastError;
 
     // pageIndex -1: a page for every entry in order; j >= 0: a one-page document

@@ -78,6 +78,7 @@ int imagesToPdfVerb(CliInvocation& inv)
                 return cli::fail(inv, problem);
 
     ImagesToPdf writer;
+    writer.FailOnUnreadablePictures = true;   // a blank page must not pass for a scan
     writer.SourceList = args;
     if (!writer.WriteImagesPdf(pageIndex, !noFit, target))
         return cli::fail(inv, writer.LastError.isEmpty() ? QStringLiteral("%1: cannot be written").arg(target)
@@ -120,10 +121,13 @@ int mergePdf(CliInvocation& inv)
         QString pdf = file;
         if (IsImageFile(file)) {
             ImagesToPdf writer;
+            writer.FailOnUnreadablePictures = true;
             writer.SourceList = {file};
             pdf = QDir(scratch.path()).filePath(QStringLiteral("page%1.pdf").arg(i));
             if (!writer.WriteImagesPdf(0, true, pdf))
-                return cli::fail(inv, QStringLiteral("%1: could not be made into a PDF page").arg(file));
+                return cli::fail(inv, writer.LastError.isEmpty()
+                                          ? QStringLiteral("%1: could not be made into a PDF page").arg(file)
+                                          : writer.LastError);
         }
         if (!manager.AppendPdfFile(pdf))
             return cli::fail(inv, QStringLiteral("%1: not a PDF file").arg(file));

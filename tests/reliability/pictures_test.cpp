@@ -1,6 +1,7 @@
 // Large scans become PDF pages; a picture that cannot be read is an error, not a blank page.
 #include "../pdf/PdfProbe.h"
 #include "TestFolders.h"
+#include "attachments/ImagesToPdf.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -37,6 +38,22 @@ TEST(LargePictures, UnreadablePictureFailsTheWrite)
     EXPECT_EQ(runCli({"images-to-pdf", "--out", dir.file("c.pdf"), broken}, nullptr, &err), 1);
     EXPECT_TRUE(err.contains("broken.png")) << err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.file("c.pdf")));
+}
+
+TEST(LargePictures, WriterNamesUnreadablePicturesAndAStrictWriteFails)
+{
+    testsupport::TempFolder dir;
+    const QString broken = dir.file("zepsuty.jpg");
+    ASSERT_TRUE(testsupport::writeAll(broken, "to nie JPEG"));
+    for (bool strict : {false, true}) {
+        ImagesToPdf writer;
+        writer.FailOnUnreadablePictures = strict;
+        writer.SourceList = {broken};
+        const QString target = dir.file(strict ? "strict.pdf" : "lenient.pdf");
+        EXPECT_EQ(writer.WriteImagesPdf(-1, true, target), !strict);
+        EXPECT_EQ(writer.Unreadable, QStringList{broken});
+        EXPECT_EQ(QFile::exists(target), !strict);
+    }
 }
 
 } // namespace
