@@ -94,8 +94,10 @@ int initVerb(CliInvocation& inv)
     // init is also the check of an existing archive: the full one.
     if (const QString problem = dm.checkIntegrity(true); !problem.isEmpty())
         return cli::fail(inv, QStringLiteral("the archive is damaged: %1").arg(problem));
-    if (!dm.openNote().isEmpty())
-        inv.err << "skrytnik-cli: " << dm.openNote() << '\n';
+    // A big archive skipped the search index check at open.
+    const QString note = dm.openNote().isEmpty() ? dm.checkSearchIndexContents() : dm.openNote();
+    if (!note.isEmpty())
+        inv.err << "skrytnik-cli: " << note << '\n';
     inv.out << info.absoluteFilePath() << '\n';
     return 0;
 }

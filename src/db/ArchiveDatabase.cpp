@@ -10,6 +10,10 @@
 
 namespace {
 
+// Archives up to this size are checked at every open (well under a second).
+const qint64 kCheckAtOpenLimit = 16 * 1024 * 1024;
+
+
 QString joinLines(const QStringList& lines)
 {
     return lines.join(QStringLiteral("\r\n"));
@@ -99,9 +103,14 @@ bool TBazaDM::Connect(const QString& path)
         return false;
     }
     checkSchema();
-    m_integrityProblem = checkIntegrity(false);
-    if (m_integrityProblem.isEmpty())
-        m_openNote = checkSearchIndexContents();
+    // The checks read every page: seconds on a big archive, which every CLI command and
+    // every start would pay. Big archives are checked by `init`; their read errors are
+    // still reported by the reads themselves.
+    if (QFileInfo(path).size() <= kCheckAtOpenLimit) {
+        m_integrityProblem = checkIntegrity(false);
+        if (m_integrityProblem.isEmpty())
+            m_openNote = checkSearchIndexContents();
+    }
     return true;
 }
 
