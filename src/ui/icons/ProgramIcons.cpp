@@ -1,5 +1,8 @@
 #include "ui/icons/ProgramIcons.h"
 
+#include <QAbstractButton>
+#include <QWidget>
+
 namespace ProgramIcons {
 namespace {
 
@@ -54,6 +57,13 @@ QIcon icon(Id id)
     if (e.themeName && QIcon::hasThemeIcon(QLatin1String(e.themeName)))
         return QIcon::fromTheme(QLatin1String(e.themeName), own);
     return own;
+}
+
+void setButtonIcons(QWidget* panel, std::initializer_list<std::pair<const char*, Id>> buttons)
+{
+    for (const auto& [name, id] : buttons)
+        if (auto* button = panel->findChild<QAbstractButton*>(QLatin1String(name)))
+            button->setIcon(icon(id));
 }
 
 } // namespace ProgramIcons
