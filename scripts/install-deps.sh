@@ -16,6 +16,7 @@ PACKAGES=(
   libsodium-dev
   xvfb xauth
   fonts-dejavu-core fonts-wine
+  libqt6svg6 desktop-file-utils appstream weasyprint dpkg-dev file
 )
 
 missing=()

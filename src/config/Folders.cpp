@@ -1,6 +1,8 @@
 #include "config/Folders.h"
 #include "config/Portable.h"
+#include "config/ProgramData.h"
 #include "config/ProgramState.h"
+#include "lang/LangAdmin.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +71,10 @@ void resolve(ProgramState& state, const QString& programFilePath)
 {
     const QFileInfo program(programFilePath);
     state.programFolder = withSlash(program.absolutePath());
+    state.programDataFolder = ProgramData::folder(state.programFolder);
+    // Shipped translations come from the program's files; the user's additions go to
+    // the configuration folder.
+    langAdmin().setShippedFolder(state.programDataFolder);
     state.databaseTemplate = join(state.programFolder, QStringLiteral("baza.temp"));
     if (!QFile::exists(state.databaseTemplate))
         state.databaseTemplate = join(state.programFolder, QStringLiteral("baza.mdb"));

@@ -14,6 +14,7 @@ struct ProgramState
 
     // Folders and files settled by folder resolution.
     QString programFolder;         // folder of the running program file
+    QString programDataFolder;     // shipped files: LANG/, help/ (installed: <prefix>/share/skrytnik/)
     QString databaseTemplate;      // program folder + "baza.temp", else + "baza.mdb"
     QString configFolder;          // ~/.config/varnhold/skrytnik/ (portable: program folder + "Config/")
     QString settingsFile;          // configFolder + "sk.ini"

@@ -4,10 +4,17 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QStringDecoder>
 
 namespace {
+
+QMutex& listLock()
+{
+    static QMutex lock;
+    return lock;
+}
 
 // Case-insensitive, locale-aware order that folds upper and lower Polish letters.
 const QCollator& lineCollator()
@@ -41,8 +48,7 @@ QString LANG_admin::languageFilePath(const QString& programFolder, const QString
 QString LANG_admin::GetText(const QString& section, const QString& polishText)
 {
     // Backup and restore build their messages on a worker thread; a lookup may add a line.
-    static QMutex lookup;
-    const QMutexLocker lock(&lookup);
+    const QMutexLocker lock(&listLock());
     if (m_code == QLatin1String("PL"))
         return polishText;
     const QString name = section + QChar('_') + polishText;
@@ -71,37 +77,65 @@ bool LANG_admin::writeFile(const QString& path) const
 {
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString& line : m_lines)
-        bytes += line.toUtf8() + "\r\n";
+        if (!m_shippedLines.contains(line))
+            bytes += line.toUtf8() + "\r\n";
+    // The user's folder may not have its LANG folder yet.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     return writeFileAtomically(path, bytes);
 }
 
-void LANG_admin::readFile(const QString& path)
+QStringList LANG_admin::readLines(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return {};
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QString text = QString::fromUtf8(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-    const QStringList lines = text.split(QChar('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        // The split leaves one empty piece after the last line break; other empty lines are kept.
-        if (i == lines.size() - 1 && lines.at(i).isEmpty())
+    QStringList lines = text.split(QChar('\n'));
+    // The split leaves one empty piece after the last line break; other empty lines are kept.
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void LANG_admin::overlayUserLine(const QString& line)
+{
+    const QStringView name = namePart(line);
+    if (!name.isNull()) {
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            if (!m_shippedLines.contains(m_lines.at(i)) || !sameIgnoringCase(namePart(m_lines.at(i)), name))
+                continue;
+            if (QStringView(line).mid(name.size() + 1).startsWith(QLatin1String("NEW_")))
+                return;   // a placeholder never hides a shipped translation
+            m_lines.removeAt(i);
             break;
-        insertSorted(lines.at(i));
+        }
     }
+    insertSorted(line);
 }
 
 void LANG_admin::SetLanguage(const QString& programFolder, const QString& code)
 {
+    // A switch replaces the list a worker's lookup may be reading.
+    const QMutexLocker lock(&listLock());
     if (m_code != QLatin1String("PL"))
         writeFile(languageFilePath(programFolder, m_code));
     m_code = code;
     m_lines.clear();
-    if (m_code != QLatin1String("PL"))
-        readFile(languageFilePath(programFolder, m_code));
+    m_shippedLines.clear();
+    if (m_code != QLatin1String("PL")) {
+        if (!m_shippedFolder.isEmpty() &&
+            QFileInfo(m_shippedFolder).canonicalFilePath() != QFileInfo(programFolder).canonicalFilePath()) {
+            for (const QString& line : readLines(languageFilePath(m_shippedFolder, m_code)))
+                insertSorted(line);
+            m_shippedLines = QSet<QString>(m_lines.cbegin(), m_lines.cend());
+        }
+        for (const QString& line : readLines(languageFilePath(programFolder, m_code)))
+            overlayUserLine(line);
+    }
     m_programFolder = programFolder;
 }
 

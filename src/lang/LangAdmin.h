@@ -1,15 +1,26 @@
 #pragma once
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 // Language texts: every text built at run time is looked up by section and its
 // Polish text. "PL" (the start state) returns the Polish text and touches nothing;
-// another language reads and extends LANG/<code>.txt under the program folder.
+// another language reads and extends LANG/<code>.txt under the folder given to
+// SetLanguage. The installed program passes the user's configuration folder there,
+// because the program's own folder is read-only; the files shipped with the program
+// are read from the shipped folder first.
 class LANG_admin
 {
 public:
     QString GetText(const QString& section, const QString& polishText);
     void SetLanguage(const QString& programFolder, const QString& code);
+
+    // Folder whose LANG/<code>.txt ships with the program (read only, never written).
+    // Its lines are read first; the user's file adds to them: a user's own translation
+    // replaces the shipped one, a user's "NEW_" line never hides a shipped translation.
+    // Only lines that differ from the shipped file are written back.
+    void setShippedFolder(const QString& folder) { m_shippedFolder = folder; }
+    const QString& shippedFolder() const { return m_shippedFolder; }
 
     const QString& language() const { return m_code; }
     const QStringList& translations() const { return m_lines; }
@@ -19,9 +30,12 @@ public:
 private:
     void insertSorted(const QString& line);
     bool writeFile(const QString& path) const;
-    void readFile(const QString& path);
+    static QStringList readLines(const QString& path);
+    void overlayUserLine(const QString& line);
 
     QString m_programFolder;
+    QString m_shippedFolder;
+    QSet<QString> m_shippedLines;   // lines of the shipped file of the current language
     QString m_code = QStringLiteral("PL");
     QStringList m_lines;
 };

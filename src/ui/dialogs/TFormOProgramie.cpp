@@ -1,4 +1,5 @@
 #include "ui/dialogs/TFormOProgramie.h"
+#include "ui/icons/ProgramIcons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@ TFormOProgramie::TFormOProgramie(const QString& version, QWidget* parent) : QDia
 
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("ImageLogo"));
-    logo->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(64, 64));
+    logo->setPixmap(ProgramIcons::icon(ProgramIcons::Id::Application).pixmap(64, 64));
     auto* title = new QLabel(QStringLiteral("<span style=\"font-size:20px; font-weight:bold\">Skrytnik</span>"), this);
     title->setObjectName(QStringLiteral("LabelTytul"));
     auto* ver = new QLabel(QStringLiteral("Wersja ") + version, this);

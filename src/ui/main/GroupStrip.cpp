@@ -1,4 +1,5 @@
 #include "ui/main/GroupStrip.h"
+#include "ui/icons/ProgramIcons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -34,25 +35,32 @@ GroupStrip::GroupStrip(QWidget* parent) : QFrame(parent)
 
     m_settings = new QToolButton(this);
     m_settings->setObjectName(QStringLiteral("SpeedButton5"));
-    m_settings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_settings->setIcon(ProgramIcons::icon(ProgramIcons::Id::Settings));
     m_settings->setToolTip(QStringLiteral("Ustawienia programu"));
 
-    // Language flags: kept hidden; texts already on screen would not follow a switch.
+    // Language flags: they switch the texts the program builds from now on; texts
+    // already on screen stay as they are.
     auto* flags = new QWidget(this);
     flags->setObjectName(QStringLiteral("PanelFlagi"));
     auto* flagLayout = new QHBoxLayout(flags);
     flagLayout->setContentsMargins(0, 0, 0, 0);
-    for (auto [name, code] : {std::pair{"Image2", "PL"}, std::pair{"Image3", "EN"}}) {
+    const struct { const char* name; const char* code; ProgramIcons::Id picture; const char* hint; } flagList[] = {
+        {"Image2", "PL", ProgramIcons::Id::FlagPl, "Polski"},
+        {"Image3", "EN", ProgramIcons::Id::FlagEn, "English"},
+    };
+    for (const auto& [name, code, picture, hint] : flagList) {
         auto* flag = new QToolButton(flags);
         flag->setObjectName(QString::fromLatin1(name));
         flag->setText(QString::fromLatin1(code));
-        flag->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        flag->setIcon(ProgramIcons::icon(picture));
+        flag->setIconSize(QSize(24, 16));
+        flag->setToolTip(QString::fromUtf8(hint));
+        flag->setToolButtonStyle(Qt::ToolButtonIconOnly);
         flag->setAutoRaise(true);
         const QString lang = QString::fromLatin1(code);
         connect(flag, &QToolButton::clicked, this, [this, lang] { Q_EMIT languageChosen(lang); });
         flagLayout->addWidget(flag);
     }
-    flags->hide();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);

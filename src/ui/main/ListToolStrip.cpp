@@ -1,4 +1,5 @@
 #include "ui/main/ListToolStrip.h"
+#include "ui/icons/ProgramIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,11 +23,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text)
 
 QIcon searchIcon(bool holdsText)
 {
-    const QIcon themed = QIcon::fromTheme(holdsText ? QStringLiteral("edit-clear") : QStringLiteral("edit-find"));
-    if (!themed.isNull())
-        return themed;
-    return QApplication::style()->standardIcon(holdsText ? QStyle::SP_LineEditClearButton
-                                                         : QStyle::SP_FileDialogContentsView);
+    return ProgramIcons::icon(holdsText ? ProgramIcons::Id::SearchClear : ProgramIcons::Id::Search);
 }
 
 } // namespace

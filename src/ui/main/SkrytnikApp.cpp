@@ -6,6 +6,7 @@
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"
 #include "ui/dialogs/TFormSkanuj.h"
+#include "ui/icons/ProgramIcons.h"
 #include "ui/main/TFormMainForm.h"
 #include "ui/main/WidgetDialogs.h"
 
@@ -51,6 +52,9 @@ int runSkrytnik(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("skrytnik"));
+    // Lets the desktop match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pl.varnhold.Skrytnik"));
+    QApplication::setWindowIcon(ProgramIcons::icon(ProgramIcons::Id::Application));
 
     // Standard buttons and dialogs of Qt in Polish.
     QTranslator qtTexts;

@@ -5,6 +5,7 @@
 #include "base/UserDialogs.h"
 #include "config/Folders.h"
 #include "config/Groups.h"
+#include "config/ProgramData.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/CsvExport.h"
@@ -13,6 +14,7 @@
 #include "lang/LangAdmin.h"
 #include "ui/dialogs/TFormOProgramie.h"
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
+#include "ui/icons/ProgramIcons.h"
 #include "ui/main/AttachmentPanel.h"
 #include "ui/main/CategoryTreePanel.h"
 #include "ui/main/DocumentListModel.h"
@@ -140,6 +142,17 @@ void TFormMainForm::buildCentralArea()
     m_listPanel = new DocumentListPanel(m_baza, m_state, m_menus->columnMenu, page);
     m_listPanel->view()->setMinimumHeight(265);
     m_attachments = new AttachmentPanel(m_baza, m_state, m_gate, m_menus->columnMenu, m_menus->popupFiles, page);
+    ProgramIcons::setButtonIcons(m_attachments, {
+        {"ButtonDodaj", ProgramIcons::Id::AttachmentAdd},
+        {"ButtonEdytuj", ProgramIcons::Id::AttachmentEdit},
+        {"ButtonUsun", ProgramIcons::Id::AttachmentDelete},
+        {"ButtonMail", ProgramIcons::Id::MailSend},
+        {"ButtonExportPDF", ProgramIcons::Id::ExportPdf},
+        {"ButtonPrzypisz", ProgramIcons::Id::FileOpen},
+        {"ButtonSkanuj", ProgramIcons::Id::Scan},
+        {"ButtonUsunPrzypisanie", ProgramIcons::Id::FileUnlink},
+        {"ButtonPokaz", ProgramIcons::Id::Preview},
+    });
     m_attachments->setDocumentSource([this] { return selectedDocument(); });
     m_treePanel = new CategoryTreePanel(m_baza, m_state, page);
 
@@ -176,14 +189,16 @@ void TFormMainForm::wireFrame()
     connect(menus.action(QStringLiteral("CSVZaznaczonedokumenty1")), &QAction::triggered, this,
             &TFormMainForm::CSVZaznaczonedokumenty1Click);
     connect(menus.action(QStringLiteral("Koniec1")), &QAction::triggered, this, &QWidget::close);
-    connect(menus.help, &QAction::triggered, this, [this] { openProgramFile(QStringLiteral("mx.chm")); });
+    connect(menus.help, &QAction::triggered, this, [this] { openHelpFile(QStringLiteral("index.html")); });
     connect(menus.action(QStringLiteral("PomocformatPDF1")), &QAction::triggered, this,
-            [this] { openProgramFile(QStringLiteral("help.pdf")); });
+            [this] { openHelpFile(QStringLiteral("help.pdf")); });
     connect(menus.action(QStringLiteral("Oprogramie1")), &QAction::triggered, this, &TFormMainForm::Oprogramie1Click);
 
     connect(m_top, &GroupStrip::groupChosen, this, &TFormMainForm::AdvComboBoxGrupyChange);
+    // The program's folder is read-only when installed: new language lines go to the
+    // user's configuration folder.
     connect(m_top, &GroupStrip::languageChosen, this,
-            [this](const QString& code) { langAdmin().SetLanguage(m_state.programFolder, code); });
+            [this](const QString& code) { langAdmin().SetLanguage(m_state.configFolder, code); });
     m_gate.markUnbuilt(m_top->settingsButton());
 
     for (QToolButton* b : {m_tools->addButton(), m_tools->editButton(), m_tools->deleteButton()})
@@ -661,9 +676,15 @@ void TFormMainForm::CSVZaznaczonedokumenty1Click()
     exportCsv(selectedRows());
 }
 
-void TFormMainForm::openProgramFile(const QString& name)
+void TFormMainForm::openHelpFile(const QString& name)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(m_state.programFolder).filePath(name)));
+    const QString path = QDir(m_state.programDataFolder + QStringLiteral("help")).filePath(name);
+    if (!QFileInfo(path).isFile()) {
+        UserDialogs::current().showMessage(GetText(QStringLiteral("KOM"), QStringLiteral("Nie znaleziono pliku pomocy:")) +
+                                           QStringLiteral("\n\n") + path);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void TFormMainForm::Oprogramie1Click()

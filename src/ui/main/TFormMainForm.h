@@ -136,7 +136,8 @@ private:
     void SpeedButtonDodajXMLClick();
     void importXmlFiles(const QStringList& files);
     void exportCsv(const QList<int>& rows);
-    void openProgramFile(const QString& name);
+    // Opens a file of the shipped manual; a missing file is named in a message.
+    void openHelpFile(const QString& name);
     void Oprogramie1Click();
     bool saveAtClose();
     void wireDocumentCommands();
