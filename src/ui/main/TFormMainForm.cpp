@@ -90,6 +90,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireReports();
     wireBackup();
     wireAttachments();
+    wireMail();
     setAcceptDrops(true);
     PokazListe(QString());
 }
