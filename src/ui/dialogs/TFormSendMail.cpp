@@ -170,7 +170,9 @@ void TFormSendMail::ButtonWyslijClick()
     m_progress->show();
     m_abort->show();
     m_abort->setEnabled(true);
-    m_send->setEnabled(false);
+    // Only "Przerwij" works while the send runs.
+    for (QPushButton* b : {m_send, m_close, m_settingsButton})
+        b->setEnabled(false);
     m_cancel = false;
     m_worker = QThread::create([this, request, settings] {
         QElapsedTimer sinceShown;
@@ -205,7 +207,8 @@ void TFormSendMail::finishSend(bool ok, bool cancelled, const QString& error)
     m_worker = nullptr;
     m_progress->hide();
     m_abort->hide();
-    m_send->setEnabled(true);
+    for (QPushButton* b : {m_send, m_close, m_settingsButton})
+        b->setEnabled(true);
     if (ok)
         UserDialogs::current().showMessage(kom("Wiadomość została wysłana pomyślnie!"));
     else

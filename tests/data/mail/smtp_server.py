@@ -33,9 +33,10 @@ def mailboxes(header):
 
 
 class Handler:
-    def __init__(self, out, refuse):
+    def __init__(self, out, refuse, discard):
         self.out = out
         self.refuse = refuse
+        self.discard = discard
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -46,6 +47,8 @@ class Handler:
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1
+        if self.discard:
+            return "250 Message accepted for delivery"
         base = os.path.join(self.out, str(self.count))
         raw = envelope.original_content
         with open(base + ".eml", "wb") as f:
@@ -88,6 +91,7 @@ def main():
     p.add_argument("--implicit-tls", nargs=2, metavar=("CERT", "KEY"))
     p.add_argument("--auth", metavar="USER:PASSWORD")
     p.add_argument("--refuse-rcpt", metavar="TEXT")
+    p.add_argument("--discard", action="store_true", help="accept and forget (timing runs)")
     a = p.parse_args()
 
     kwargs = {}
@@ -110,7 +114,7 @@ def main():
         ssl_context.load_cert_chain(*a.implicit_tls)
 
     port = free_port()
-    controller = Controller(Handler(a.out, a.refuse_rcpt), hostname="127.0.0.1", port=port,
+    controller = Controller(Handler(a.out, a.refuse_rcpt, a.discard), hostname="127.0.0.1", port=port,
                             ssl_context=ssl_context, data_size_limit=None, **kwargs)
     controller.start()
     print("PORT %d" % port, flush=True)
