@@ -194,9 +194,19 @@ SmtpResult SmtpSender::send(const SmtpSettings& s, const MailAddress& from, cons
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(s.security == SmtpSettings::Security::None ? CURLUSESSL_NONE : CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    QByteArray trusted;
     if (!extraCa.isEmpty()) {
-        // Added to the system's roots, not instead of them.
-        curl_blob blob{extraCa.data(), size_t(extraCa.size()), CURL_BLOB_NOCOPY};
+        // A blob replaces libcurl's bundle, so the system's roots go in first: the extra
+        // certificates are added to them, not put in their place.
+        char* systemBundle = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemBundle);
+        if (systemBundle) {
+            QFile bundle(QString::fromLocal8Bit(systemBundle));
+            if (bundle.open(QIODevice::ReadOnly))
+                trusted = bundle.readAll() + '\n';
+        }
+        trusted += extraCa;
+        curl_blob blob{trusted.data(), size_t(trusted.size()), CURL_BLOB_NOCOPY};
         curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(s.connectTimeoutSeconds));
