@@ -6,6 +6,11 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using Security = SmtpSettings::Security;
@@ -211,9 +216,21 @@ TEST(SmtpSend, ServerThatCannotBeReachedOrNamedIsReported)
         mailrig::SmtpServer gone;
         closedPort = gone.port();
     }
+    // A listener that never greets: the connection is made, no answer ever comes.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    socklen_t length = sizeof address;
+    getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    const int silentPort = ntohs(address.sin_port);
+
     struct Case { QString server; int port; const char* error; };
     const Case cases[] = {
         {"127.0.0.1", closedPort, "Nie można połączyć się z serwerem poczty"},
+        {"127.0.0.1", silentPort, "Serwer poczty nie odpowiada"},
         {"", 25, "Nie podano serwera SMTP"},
         {"smtp.example.com/evil?x", 25, "Nieprawidłowa nazwa serwera SMTP"},
         {"127.0.0.1", 70000, "Nieprawidłowy numer portu"},
@@ -221,10 +238,12 @@ TEST(SmtpSend, ServerThatCannotBeReachedOrNamedIsReported)
     for (const Case& t : cases) {
         SmtpSettings s = local(t.port);
         s.server = t.server;
+        s.stallTimeoutSeconds = 2;
         const SmtpResult r = sendTo(s, simpleMessage());
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(t.error))) << r.error.toStdString();
     }
+    close(silent);
 }
 
 } // namespace
