@@ -67,6 +67,7 @@ Settings Settings::read(const QString& path)
     s.smtpCopyTo = ini.readString(kPoczta, QStringLiteral("SMTPKopiaDo"));
     s.mailSubject = unescapeTemplate(ini.readString(kPoczta, QStringLiteral("MailTemat")));
     s.mailBody = unescapeTemplate(ini.readString(kPoczta, QStringLiteral("MailTresc2")));
+    s.smtpCaFile = ini.readString(kPoczta, QStringLiteral("SMTPPlikCA"));
     if (s.mailSubject.isEmpty())
         s.mailSubject = defaultMailSubject();
     if (s.mailBody.isEmpty())
@@ -108,6 +109,7 @@ bool Settings::write(const QString& path) const
     ini.writeString(kPoczta, QStringLiteral("SMTPKopiaDo"), smtpCopyTo);
     ini.writeString(kPoczta, QStringLiteral("MailTemat"), escapeTemplate(mailSubject));
     ini.writeString(kPoczta, QStringLiteral("MailTresc2"), escapeTemplate(mailBody));
+    ini.writeString(kPoczta, QStringLiteral("SMTPPlikCA"), smtpCaFile);
     for (int t = 0; t < 2; ++t) {
         const QString n = QString::number(t + 1);
         ini.writeBool(kSort, QStringLiteral("Files_%1_Asc").arg(n), filesAsc[t]);

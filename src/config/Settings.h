@@ -33,6 +33,7 @@ struct Settings
     QString smtpCopyTo;               // SMTPKopiaDo
     QString mailSubject = defaultMailSubject();  // MailTemat
     QString mailBody = defaultMailBody();        // MailTresc2
+    QString smtpCaFile;               // SMTPPlikCA: extra trusted certificates (PEM) for the mail server
     // Sort
     bool filesAsc[2] = {true, true};        // Files_1_Asc, Files_2_Asc
     int filesColumn[2] = {2001, 2001};      // Column_1, Column_2

@@ -97,6 +97,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireAttachments();
     new PdfToJpegCommand(this, m_menus->action(QStringLiteral("KonwertujPDFdoJPEG1")), m_gate);
     wireImports();
+    wireMail();
     setAcceptDrops(true);
     PokazListe(QString());
 }

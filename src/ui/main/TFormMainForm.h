@@ -14,6 +14,7 @@ class QTimer;
 class QWidget;
 class AttachmentCommands;
 class AttachmentPanel;
+class TFormSendMail;
 class CategoryTreePanel;
 class DA_Baza;
 class DA_Item;
@@ -97,6 +98,9 @@ public:
     void Utwrzsowniksegre1Click();
     void SpeedButtonSegregatoryEdytujClick();
     void SpeedButton5Click();
+    // "Wyślij pocztą e-mail": the selected document's attachments in the mail window.
+    void ButtonMailClick();
+    TFormSendMail* mailDialog() const { return m_mailDialog; }
 
     // The parts of the window, for the features that hook into them.
     CommandGate& gate() { return m_gate; }
@@ -150,6 +154,7 @@ private:
     void wireBackup();
     // Writes the group and binder files as the window holds them.
     void saveDictionaries();
+    void wireMail();
     void applyCommandResult(const CommandResult& result);
     // The attachment panel's buttons and pop-up over the attachment commands.
     void wireAttachments();
@@ -203,4 +208,5 @@ private:
     QProgressBar* m_progressBar = nullptr;
     void wireUpdateCheck();
     EditingDialogs* m_editing = nullptr;
+    TFormSendMail* m_mailDialog = nullptr;
 };

@@ -1,0 +1,69 @@
+#pragma once
+#include "attachments/DocFiles.h"
+#include "mail/SmtpSender.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+class DA_Item;
+struct Settings;
+
+// Mailing a document's attachments: the list lines, the outgoing files and the send.
+namespace documentmail {
+
+// Indexes of the attachments that have at least one file, in order: one list line each.
+QList<qsizetype> MailableAttachments(const P_DocFiles& attachments);
+// "Code Number", or whichever of the two is present.
+QString AttachmentLine(const P_DocFile& attachment);
+// The name "{name}" stands for: the document number of a customs document, the name
+// and number of a general one.
+QString MailName(const DA_Item& document, bool customs);
+// A template with every "{name}" replaced.
+QString FillTemplate(const QString& text, const QString& name);
+
+struct Options
+{
+    bool photosToPdf = false;       // "Zdjęcia konwertuj do PDF"
+    bool pdfPerAttachment = false;  // "Każdy załącznik jeden plik PDF"
+    bool fitToA4 = true;            // "Skaluj do formatu A4"
+};
+
+// Makes the outgoing files in tempFolder: copies named after the attachment and file,
+// photographs turned into PDF as the options say. selected[j] is line j of the list.
+// A file missing from the store is left out. Stops early when cancel is set.
+QStringList MakeOutgoingFiles(const P_DocFiles& attachments, const QList<bool>& selected, const Options& options,
+                              const QString& tempFolder, const std::atomic_bool* cancel = nullptr);
+
+// Everything one send needs.
+struct Request
+{
+    QString to;                     // "Wyślij do"
+    QString cc;                     // "Kopia do"
+    QString subject;
+    QString body;
+    P_DocFiles attachments;
+    QList<bool> selected;           // per list line; missing lines count as selected
+    Options options;
+    QString tempFolder;
+};
+
+struct Outcome
+{
+    bool ok = false;
+    bool cancelled = false;
+    QString error;                  // one clear line in Polish
+    QStringList outgoing;           // the files made; deleted after a successful send
+};
+
+// The mail server settings of sk.ini.
+SmtpSettings ServerSettings(const Settings& settings);
+
+// Checks the addresses, makes the outgoing files, sends and, on success, deletes them.
+// After a failure the outgoing files stay. Blocking: the window runs it on a worker.
+Outcome Send(const Request& request, const Settings& settings, const SmtpSender::Progress& progress = {},
+             const std::atomic_bool* cancel = nullptr);
+
+} // namespace documentmail
