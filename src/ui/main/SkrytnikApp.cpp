@@ -6,6 +6,7 @@
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"
 #include "ui/dialogs/TFormSkanuj.h"
+#include "ui/main/StartupTiming.h"
 #include "ui/main/TFormMainForm.h"
 #include "ui/main/WidgetDialogs.h"
 
@@ -69,6 +70,7 @@ int runSkrytnik(int argc, char** argv)
         QObject::connect(&window, &TFormMainForm::applicationShouldEnd, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         window.show();
+        StartupTiming::mark("window built");
         rc = app.exec();
         if (window.startupAbandoned())
             rc = 0;
