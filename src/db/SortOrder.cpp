@@ -2,6 +2,8 @@
 #include "db/Columns.h"
 #include "db/DocumentRecord.h"
 
+#include <QHash>
+
 #include <numeric>
 #include <vector>
 
@@ -55,16 +57,35 @@ QList<int> sortedOrder(const QList<DA_Item>& records, int code, bool ascending)
 {
     const int n = int(records.size());
     const SortCollator& collator = SortCollator::forUser();
+    // A collation key is costly and a column holds few distinct texts (names, dates,
+    // counts repeat): one key per distinct text, ranked once, then the documents are
+    // ordered by rank, which compares as fast as an integer.
+    QHash<QString, int> distinctOf;
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(n);
-    for (const DA_Item& item : records)
-        keys.push_back(collator.sortKey(Columns::cellText(item, code, false)));
+    std::vector<int> distinct(n);
+    for (int i = 0; i < n; ++i) {
+        const QString text = Columns::cellText(records.at(i), code, false);
+        auto it = distinctOf.find(text);
+        if (it == distinctOf.end()) {
+            it = distinctOf.insert(text, int(keys.size()));
+            keys.push_back(collator.sortKey(text));
+        }
+        distinct[i] = *it;
+    }
+    std::vector<int> byKey(keys.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    // Texts whose keys compare equal (e.g. differing only in case) share a rank.
+    std::vector<int> rank(keys.size());
+    for (size_t k = 0; k < byKey.size(); ++k)
+        rank[byKey[k]] = k > 0 && keys[byKey[k]].compare(keys[byKey[k - 1]]) == 0 ? rank[byKey[k - 1]] : int(k);
     std::vector<int> idx(n);
     std::iota(idx.begin(), idx.end(), 0);
     // Ties: the older document (higher position) first, so that reversing gives newer first.
     std::sort(idx.begin(), idx.end(), [&](int a, int b) {
-        const int c = keys[a].compare(keys[b]);
-        return c != 0 ? c < 0 : a > b;
+        const int ra = rank[distinct[a]];
+        const int rb = rank[distinct[b]];
+        return ra != rb ? ra < rb : a > b;
     });
     if (!ascending)
         std::reverse(idx.begin(), idx.end());
