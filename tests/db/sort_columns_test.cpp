@@ -265,29 +265,33 @@ TEST(Sorting, TextsThatCollateEqualKeepPositionOrder)
     const QStringList values = {"10", "1 000,00", "10,00", "-5", "", "10", "abc", "999", "10", "-5", "x", "0,5"};
     const QStringList dates = {"2015", "01-2015", "2015-01-01", "", "2015", "31-12-2014", "bez daty", "2015",
                                "12-2015", "2014", "01-01-2015", "2015"};
-    QList<DA_Item> records;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        DA_Item d(P_Object::NoNewId{});
-        d.name = names.at(i);
-        d.value = values.at(i);
-        d.issueDate = dates.at(i);
-        for (qsizetype k = 0; k < i % 3; ++k)
-            d.Attachments.append(P_DocFile());
-        for (P_DocFile& f : d.Attachments)
-            f.Files.append(P_FileItem{QStringLiteral("s"), QStringLiteral("a.jpg")});
-        records.append(d);
-    }
-    const SortCollator& collator = SortCollator::forUser();
-    for (int code : {1001, 1004, 1008, 100}) {
-        QList<int> expected(records.size());
-        std::iota(expected.begin(), expected.end(), 0);
-        std::sort(expected.begin(), expected.end(), [&](int a, int b) {
-            const int c = collator.compare(Columns::cellText(records.at(a), code, false),
-                                           Columns::cellText(records.at(b), code, false));
-            return c != 0 ? c < 0 : a > b;
-        });
-        EXPECT_EQ(sortedOrder(records, code, true), expected) << "code " << code;
-        std::reverse(expected.begin(), expected.end());
-        EXPECT_EQ(sortedOrder(records, code, false), expected) << "code " << code << " descending";
+    // Once: mostly distinct texts; three times over: many repeats. Both ways of ordering.
+    for (int copies : {1, 3}) {
+        QList<DA_Item> records;
+        for (int copy = 0; copy < copies; ++copy)
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                DA_Item d(P_Object::NoNewId{});
+                d.name = names.at(i);
+                d.value = values.at(i);
+                d.issueDate = dates.at(i);
+                for (qsizetype k = 0; k < i % 3; ++k)
+                    d.Attachments.append(P_DocFile());
+                for (P_DocFile& f : d.Attachments)
+                    f.Files.append(P_FileItem{QStringLiteral("s"), QStringLiteral("a.jpg")});
+                records.append(d);
+            }
+        const SortCollator& collator = SortCollator::forUser();
+        for (int code : {1001, 1004, 1008, 100}) {
+            QList<int> expected(records.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int c = collator.compare(Columns::cellText(records.at(a), code, false),
+                                               Columns::cellText(records.at(b), code, false));
+                return c != 0 ? c < 0 : a > b;
+            });
+            EXPECT_EQ(sortedOrder(records, code, true), expected) << "code " << code << " copies " << copies;
+            std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(sortedOrder(records, code, false), expected) << "code " << code << " copies " << copies << " descending";
+        }
     }
 }
