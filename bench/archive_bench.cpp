@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 
 namespace {
@@ -98,6 +99,26 @@ qint64 heapInUse()
 
 double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
+// CPU time of this thread: on a loaded machine it moves far less than wall time.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+template <typename F>
+double bestCpu(int runs, F f)
+{
+    double bestMs = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        const double start = cpuMs();
+        f();
+        bestMs = std::min(bestMs, cpuMs() - start);
+    }
+    return bestMs;
+}
+
 template <typename F>
 double best(int runs, F f)
 {
@@ -174,7 +195,8 @@ int main(int argc, char** argv)
     for (auto [code, label] : {std::pair{1001, "text (Nazwa)"}, {1004, "date key (Data wystawienia)"},
                                {1008, "value key (Wartość)"}, {100, "attachment count"}}) {
         store->setSort(1, code, true);
-        printf("sort by %-30s %8.1f ms\n", label, best(3, [&] { store->SortList(); }));
+        const double wall = best(3, [&] { store->SortList(); });
+        printf("sort by %-30s %8.1f ms  (cpu %.1f ms)\n", label, wall, bestCpu(3, [&] { store->SortList(); }));
     }
     const double perDoc = double(heapAfter - heapBefore) / double(n);
     printf("memory per loaded document: %.0f bytes of heap (sizeof record %zu), of which text characters %.0f bytes, "

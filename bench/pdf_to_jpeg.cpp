@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     out << "sample: " << pages << " A4 report pages, 300 dpi, best of " << runs << " runs, " << cores << " cores\n";
 
-    const double oursAll = timeIt([&] { pdfrender::renderToJpeg(pdf, 300, 0); }, runs);
+    // The default at 300 dpi is one page at a time (memory); all cores for comparison.
+    const double oursAll = timeIt([&] { pdfrender::renderToJpeg(pdf, 300, cores); }, runs);
     const double oursOne = timeIt([&] { pdfrender::renderToJpeg(pdf, 300, 1); }, runs);
     const QString prefix = QDir(dir.path()).filePath(QStringLiteral("ppm"));
     const double pdftoppm = timeIt(
@@ -93,7 +94,7 @@ int main(int argc, char** argv)
     out << QStringLiteral("pdftoppm -jpeg -r 300        %1 ms (%2 ms a page)\n").arg(pdftoppm, 0, 'f', 0).arg(pdftoppm / pages, 0, 'f', 1);
     out << QStringLiteral("ours, %1 threads              %2 ms (%3 ms a page)  ratio %4\n")
                .arg(cores).arg(oursAll, 0, 'f', 0).arg(oursAll / pages, 0, 'f', 1).arg(oursAll / pdftoppm, 0, 'f', 2);
-    out << QStringLiteral("ours, 1 thread               %1 ms (%2 ms a page)  ratio %3\n")
+    out << QStringLiteral("ours, 1 thread (the default) %1 ms (%2 ms a page)  ratio %3\n")
                .arg(oursOne, 0, 'f', 0).arg(oursOne / pages, 0, 'f', 1).arg(oursOne / pdftoppm, 0, 'f', 2);
     return 0;
 }

@@ -2,6 +2,9 @@
 #include "db/Columns.h"
 #include "db/DocumentRecord.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -55,17 +58,58 @@ QList<int> sortedOrder(const QList<DA_Item>& records, int code, bool ascending)
 {
     const int n = int(records.size());
     const SortCollator& collator = SortCollator::forUser();
+    // A collation key is costly and a column holds few distinct texts (names, dates,
+    // counts repeat): one key per distinct text, ranked once, then the documents are
+    // ordered by rank, which compares as fast as an integer.
+    // Mostly distinct texts (values) gain nothing from it and pay for the hashing:
+    // when most of the first texts differ, the rest get their keys directly.
+    constexpr int kProbe = 20000;
+    bool repeats = true;
+    QHash<QString, int> distinctOf;
     std::vector<QCollatorSortKey> keys;
+    std::vector<int> distinct(n);
     keys.reserve(n);
-    for (const DA_Item& item : records)
-        keys.push_back(collator.sortKey(Columns::cellText(item, code, false)));
+    for (int i = 0; i < n; ++i) {
+        if (repeats && i == kProbe && keys.size() * 2 > size_t(i)) {
+            repeats = false;
+            distinctOf.clear();
+        }
+        const QString text = Columns::cellText(records.at(i), code, false);
+        if (!repeats) {
+            distinct[i] = int(keys.size());
+            keys.push_back(collator.sortKey(text));
+            continue;
+        }
+        auto it = distinctOf.find(text);
+        if (it == distinctOf.end()) {
+            it = distinctOf.insert(text, int(keys.size()));
+            keys.push_back(collator.sortKey(text));
+        }
+        distinct[i] = *it;
+    }
     std::vector<int> idx(n);
     std::iota(idx.begin(), idx.end(), 0);
     // Ties: the older document (higher position) first, so that reversing gives newer first.
-    std::sort(idx.begin(), idx.end(), [&](int a, int b) {
-        const int c = keys[a].compare(keys[b]);
-        return c != 0 ? c < 0 : a > b;
-    });
+    if (keys.size() * 2 > size_t(n)) {
+        // Ranking would sort nearly as many keys twice.
+        std::sort(idx.begin(), idx.end(), [&](int a, int b) {
+            const int c = keys[distinct[a]].compare(keys[distinct[b]]);
+            return c != 0 ? c < 0 : a > b;
+        });
+    } else {
+        std::vector<int> byKey(keys.size());
+        std::iota(byKey.begin(), byKey.end(), 0);
+        std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+        // Texts whose keys compare equal (e.g. differing only in case) share a rank.
+        std::vector<int> rank(keys.size());
+        for (size_t k = 0; k < byKey.size(); ++k)
+            rank[byKey[k]] = k > 0 && keys[byKey[k]].compare(keys[byKey[k - 1]]) == 0 ? rank[byKey[k - 1]] : int(k);
+        std::sort(idx.begin(), idx.end(), [&](int a, int b) {
+            const int ra = rank[distinct[a]];
+            const int rb = rank[distinct[b]];
+            return ra != rb ? ra < rb : a > b;
+        });
+    }
     if (!ascending)
         std::reverse(idx.begin(), idx.end());
     return QList<int>(idx.begin(), idx.end());

@@ -2,7 +2,6 @@
 #include "base/AtomicFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -48,12 +47,14 @@ public:
 
 void quietPoppler(const QString&, const QVariant&) {}
 
-std::unique_ptr<Poppler::Document> openDocument(const QByteArray& bytes)
+std::unique_ptr<Poppler::Document> openDocument(const QString& path)
 {
     // A damaged file is answered by our result, not by poppler's lines on stderr.
     static const bool quiet = (Poppler::setDebugErrorFunction(quietPoppler, QVariant()), true);
     Q_UNUSED(quiet);
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
+    // Read from the file, not from a copy in memory: a scanned PDF holds tens of MB
+    // of pictures, and only the page being drawn needs them.
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
     if (!doc || doc->isLocked())
         return nullptr;
     // What pdftoppm does by default: smooth text and vector edges.
@@ -87,6 +88,21 @@ QByteArray encodeJpeg(const QImage& rendered, int quality)
     return bytes;
 }
 
+// Each page in flight holds its bitmap, and for a scanned page also poppler's
+// scaled copy of the picture: about twice 35 MB for A4 at 300 dpi. Large pages go
+// one at a time so a conversion stays near pdftoppm's memory; small ones use
+// every core.
+int defaultThreads(Poppler::Document& doc, int dpi)
+{
+    constexpr double kParallelBitmapBytes = 16.0 * 1024 * 1024;
+    const std::unique_ptr<Poppler::Page> page = doc.page(0);
+    const QSizeF points = page ? page->pageSizeF() : QSizeF();
+    const double bytes = points.width() * dpi / 72.0 * points.height() * dpi / 72.0 * 4.0;
+    if (bytes > kParallelBitmapBytes)
+        return 1;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
@@ -106,13 +122,7 @@ QString jpegNameFor(const QString& pdfPath, int page)
 Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, Control* control)
 {
     Result result;
-    QFile file(pdfPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    std::unique_ptr<Poppler::Document> first = openDocument(bytes);
+    std::unique_ptr<Poppler::Document> first = openDocument(pdfPath);
     if (!first)
         return result;
     const int pages = first->numPages();
@@ -123,7 +133,7 @@ Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, C
         control->pages = pages;
 
     if (threads <= 0)
-        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threads = defaultThreads(*first, dpi);
     threads = std::min(threads, pages);
 
     KeepLargeBlocksOnTheHeap heap;
@@ -140,7 +150,7 @@ Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, C
     };
     auto work = [&](std::unique_ptr<Poppler::Document> doc) {
         if (!doc)
-            doc = openDocument(bytes);
+            doc = openDocument(pdfPath);
         if (!doc)
             return;
         for (int i = next++; i < pages; i = next++) {

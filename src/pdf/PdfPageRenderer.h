@@ -5,8 +5,8 @@
 #include <atomic>
 
 // Renders every page of a PDF file to JPEG files beside it: "a.pdf" gives
-// "a_1.jpeg", "a_2.jpeg" ... Pages render in parallel, one poppler document per
-// thread (poppler's renderer is single-threaded per document).
+// "a_1.jpeg", "a_2.jpeg" ... Pages may render in parallel, one poppler document
+// per thread (poppler's renderer is single-threaded per document).
 namespace pdfrender {
 
 struct Result
@@ -28,7 +28,8 @@ struct Control
     std::atomic_bool cancel{false};
 };
 
-// threads <= 0 uses one thread per core.
+// threads <= 0: one thread per core for small pages; pages of more than about
+// 16 MB of bitmap (A4 at 300 dpi is 35 MB) go one at a time to bound memory.
 Result renderToJpeg(const QString& pdfPath, int dpi = 300, int threads = 0, int quality = 85,
                     Control* control = nullptr);
 

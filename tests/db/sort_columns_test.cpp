@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 using testsupport::TestArchive;
 
 namespace {
@@ -252,4 +255,43 @@ TEST(Csv, UnwritableTargetKeepsOldFileAndNamesIt)
     }
     EXPECT_TRUE(error.contains(path));
     EXPECT_EQ(testsupport::readAll(path), "old");
+}
+
+// Texts that differ only in case or hyphens sort as equal: among them the position
+// decides, as for identical texts, on every key kind and in both directions.
+TEST(Sorting, TextsThatCollateEqualKeepPositionOrder)
+{
+    const QStringList names = {"kot", "Łódź", "KOT", "ala", "ko-t", "", "Kot", "łódź", "ala", "Żaba", "K'ot", "lody"};
+    const QStringList values = {"10", "1 000,00", "10,00", "-5", "", "10", "abc", "999", "10", "-5", "x", "0,5"};
+    const QStringList dates = {"2015", "01-2015", "2015-01-01", "", "2015", "31-12-2014", "bez daty", "2015",
+                               "12-2015", "2014", "01-01-2015", "2015"};
+    // Once: mostly distinct texts; three times over: many repeats. Both ways of ordering.
+    for (int copies : {1, 3}) {
+        QList<DA_Item> records;
+        for (int copy = 0; copy < copies; ++copy)
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                DA_Item d(P_Object::NoNewId{});
+                d.name = names.at(i);
+                d.value = values.at(i);
+                d.issueDate = dates.at(i);
+                for (qsizetype k = 0; k < i % 3; ++k)
+                    d.Attachments.append(P_DocFile());
+                for (P_DocFile& f : d.Attachments)
+                    f.Files.append(P_FileItem{QStringLiteral("s"), QStringLiteral("a.jpg")});
+                records.append(d);
+            }
+        const SortCollator& collator = SortCollator::forUser();
+        for (int code : {1001, 1004, 1008, 100}) {
+            QList<int> expected(records.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int c = collator.compare(Columns::cellText(records.at(a), code, false),
+                                               Columns::cellText(records.at(b), code, false));
+                return c != 0 ? c < 0 : a > b;
+            });
+            EXPECT_EQ(sortedOrder(records, code, true), expected) << "code " << code << " copies " << copies;
+            std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(sortedOrder(records, code, false), expected) << "code " << code << " copies " << copies << " descending";
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "lang/LangAdmin.h"
 #include "ui/dialogs/TFormSkanuj.h"
 #include "ui/icons/ProgramIcons.h"
+#include "ui/main/StartupTiming.h"
 #include "ui/main/TFormMainForm.h"
 #include "ui/main/WidgetDialogs.h"
 
@@ -73,6 +74,7 @@ int runSkrytnik(int argc, char** argv)
         QObject::connect(&window, &TFormMainForm::applicationShouldEnd, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         window.show();
+        StartupTiming::mark("window built");
         rc = app.exec();
         if (window.startupAbandoned())
             rc = 0;

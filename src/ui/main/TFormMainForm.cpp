@@ -26,6 +26,7 @@
 #include "ui/main/PdfToJpegCommand.h"
 #include "ui/main/UpdateCommand.h"
 #include "config/Portable.h"
+#include "ui/main/StartupTiming.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -276,6 +277,8 @@ void TFormMainForm::FormActivate()
     applyGroupKindControls();
     if (m_listPanel->view()->isEnabled())
         m_listPanel->view()->setFocus();
+    StartupTiming::mark("archive open and list loaded");
+    StartupTiming::markNextPaint(m_listPanel->view());
 }
 
 int TFormMainForm::OtworzBaze(const QString& givenPath)
