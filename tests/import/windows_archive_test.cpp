@@ -81,10 +81,12 @@ TEST(WindowsArchive, EveryRowFieldByFieldAndTheOldFolderUntouched)
                         << layout.toStdString() << " " << table.toStdString() << " IDDB " << rows[r][0].toStdString()
                         << " " << header[c].toStdString();
                 }
-                if (table == "ZV_ITEMS" && !header.contains("Grupa"))
+                if (table == "ZV_ITEMS" && !header.contains("Grupa")) {
                     EXPECT_EQ(stored.value("Grupa").toInt(), 6);
-                if (!header.contains("Wartosc") && table == "DK_ITEMS")
+                }
+                if (!header.contains("Wartosc") && table == "DK_ITEMS") {
                     EXPECT_TRUE(stored.value("Wartosc").isNull());
+                }
             }
             QSqlQuery q = dm.newQuery();
             q.exec("select count(*) from " + table);
