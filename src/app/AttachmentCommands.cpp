@@ -248,9 +248,10 @@ void AttachmentCommands::DisposeHeld(P_FileItem& cut, P_DocFile& detached)
 
 bool AttachmentCommands::IsReferenced(const QString& storedName)
 {
-    if (storedName.isEmpty() || !m_baza.dm().isConnected())
+    if (storedName.isEmpty())
         return false;
-    return m_baza.StoredNameListed(storedName);
+    // Without an open archive nobody can tell: the file is kept.
+    return !m_baza.dm().isConnected() || m_baza.StoredNameListed(storedName);
 }
 
 void AttachmentCommands::deleteUnreferenced(const QString& storedName)

@@ -193,6 +193,8 @@ bool TBazaDM::beginTransaction()
         return false;
     QSqlQuery q(m_db);
     m_inTransaction = Execute(m_dialect->beginWrite(), false, {}, &q);
+    if (!m_inTransaction)
+        m_lastError = q.lastError().text();   // e.g. another program holds the archive
     return m_inTransaction;
 }
 
@@ -201,8 +203,10 @@ bool TBazaDM::commit()
     if (!isConnected() || !m_inTransaction)
         return false;
     QSqlQuery q(m_db);
-    if (!Execute(QStringLiteral("COMMIT"), false, {}, &q))
+    if (!Execute(QStringLiteral("COMMIT"), false, {}, &q)) {
+        m_lastError = q.lastError().text();
         return false;   // still open: the caller rolls back
+    }
     m_inTransaction = false;
     return true;
 }

@@ -95,12 +95,12 @@ int DA_Baza::Save(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup
     // document cannot both insert it.
     WriteTransaction transaction(m_dm);
     if (!transaction.began()) {
-        m_lastError = m_dm.database().lastError().text();
+        m_lastError = m_dm.lastError();
         return 0;
     }
     const int result = saveRow(item, matchOwnNumber, copy, targetGroup);
     if (result != 0 && !transaction.commit()) {
-        m_lastError = m_dm.database().lastError().text();
+        m_lastError = m_dm.lastError();
         return 0;
     }
     return result;

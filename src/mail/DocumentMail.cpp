@@ -85,7 +85,7 @@ QString FillTemplate(const QString& text, const QString& name)
 }
 
 QStringList MakeOutgoingFiles(const P_DocFiles& attachments, const QList<bool>& selected, const Options& options,
-                              const QString& tempFolder, const std::atomic_bool* cancel)
+                              const QString& tempFolder, const std::atomic_bool* cancel, QStringList* failed)
 {
     QStringList outgoing;
     ImagesToPdf writer;   // the worker's own: the program's writer belongs to the window thread
@@ -116,21 +116,27 @@ QStringList MakeOutgoingFiles(const P_DocFiles& attachments, const QList<bool>& 
                 if (writePdf(writer, {source}, options.fitToA4, target)) {
                     outgoing << target;
                     ++n;
+                } else if (failed) {
+                    *failed << source;
                 }
                 continue;
             }
             const QString target = outgoingPath(tempFolder, cleaned(base + QLatin1Char(' ') + display),
                                                 QStringLiteral("_%1").arg(n) + FileExtension(source).toLower());
             QFile::remove(target);
-            if (QFile::copy(source, target) || QFile::exists(target)) {
+            if (QFile::copy(source, target)) {
                 outgoing << target;
                 ++n;
+            } else if (failed) {
+                *failed << source;
             }
         }
         if (options.photosToPdf && options.pdfPerAttachment && !images.isEmpty()) {
             const QString target = outgoingPath(tempFolder, base, QStringLiteral("_%1.pdf").arg(n));
             if (writePdf(writer, images, options.fitToA4, target))
                 outgoing << target;
+            else if (failed)
+                *failed << images;
         }
     }
     return outgoing;
@@ -184,8 +190,14 @@ Outcome Send(const Request& request, const Settings& settings, const SmtpSender:
         return outcome;
     }
 
+    QStringList failed;
     outcome.outgoing = MakeOutgoingFiles(request.attachments, request.selected, request.options,
-                                         request.tempFolder, cancel);
+                                         request.tempFolder, cancel, &failed);
+    // A message that silently lacks one of the chosen files must not go out.
+    if (!failed.isEmpty() && !cancelled(cancel)) {
+        outcome.error = kom("Nie można odczytać pliku załącznika:") + QLatin1Char(' ') + failed.join(QStringLiteral(", "));
+        return outcome;
+    }
     if (cancelled(cancel)) {
         outcome.cancelled = true;
         outcome.error = kom("Wysyłanie wiadomości zostało przerwane.");

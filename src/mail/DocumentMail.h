@@ -33,9 +33,11 @@ struct Options
 
 // Makes the outgoing files in tempFolder: copies named after the attachment and file,
 // photographs turned into PDF as the options say. selected[j] is line j of the list.
-// A file missing from the store is left out. Stops early when cancel is set.
+// A file missing from the store is left out; one that cannot be copied or turned into
+// PDF is named in failed. Stops early when cancel is set.
 QStringList MakeOutgoingFiles(const P_DocFiles& attachments, const QList<bool>& selected, const Options& options,
-                              const QString& tempFolder, const std::atomic_bool* cancel = nullptr);
+                              const QString& tempFolder, const std::atomic_bool* cancel = nullptr,
+                              QStringList* failed = nullptr);
 
 // Everything one send needs.
 struct Request

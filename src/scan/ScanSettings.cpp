@@ -1,5 +1,6 @@
 #include "scan/ScanSettings.h"
 #include "base/IniFile.h"
+#include <QFile>
 
 namespace {
 const QString kSection = QStringLiteral("Skaner");
@@ -41,7 +42,8 @@ ScanSettings ScanSettings::read(const QString& iniPath)
 bool ScanSettings::write(const QString& iniPath) const
 {
     IniFile ini(iniPath);
-    ini.load();
+    if (!ini.load() && QFile::exists(iniPath))
+        return false;   // never replace a settings file we could not read
     ini.writeString(kSection, QStringLiteral("Urzadzenie"), device);
     ini.writeInt(kSection, QStringLiteral("Rozdzielczosc"), resolution);
     ini.writeInt(kSection, QStringLiteral("Tryb"), static_cast<int>(mode));
