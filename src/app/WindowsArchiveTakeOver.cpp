@@ -20,7 +20,9 @@ QString shortReport(const WindowsArchiveReport& report)
             continue;
         shown << line;
     }
-    if (listed > kListedInMessage)
+    if (!report.reportError.isEmpty())
+        shown << QStringLiteral("Nie udało się zapisać raportu: %1").arg(report.reportError);
+    else if (listed > kListedInMessage)
         shown << QStringLiteral("Pełny raport: %1").arg(report.reportPath);
     return shown.join(QChar('\n'));
 }

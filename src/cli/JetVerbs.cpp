@@ -88,8 +88,12 @@ int convertJet(CliInvocation& inv)
             << "general documents: " << report.generalRows << '\n'
             << "copied files: " << report.copiedFiles << '\n'
             << "missing files: " << report.missingFiles.size() << '\n'
-            << "rows without a shown group: " << report.ungroupedRows.size() << '\n'
-            << "report: " << report.reportPath << '\n';
+            << "files that could not be copied: " << report.failedCopies.size() << '\n'
+            << "rows without a shown group: " << report.ungroupedRows.size() << '\n';
+    if (report.reportError.isEmpty())
+        inv.out << "report: " << report.reportPath << '\n';
+    else
+        inv.err << "the report could not be written: " << oneLine(report.reportError) << '\n';
     return 0;
 }
 

@@ -116,6 +116,11 @@ QString MirovexSummary::text() const
                     .arg(inserted);
     if (refusedFiles > 0)
         t += QStringLiteral("\n\nPominięte pliki o niedozwolonej nazwie: %1").arg(refusedFiles);
+    // The rows are stored either way; the user should know which attachments have no file.
+    if (missingFiles > 0)
+        t += QStringLiteral("\n\nBrakujące pliki w folderze MX_Files: %1").arg(missingFiles);
+    if (failedFiles > 0)
+        t += QStringLiteral("\n\nPliki, których nie udało się skopiować: %1").arg(failedFiles);
     return t;
 }
 
@@ -346,10 +351,16 @@ void MirovexImport::commitBatch()
         }
         const QString from = source.filePath(name);
         const QString to = QDir(targetFolder).filePath(name);
-        if (targetFolder.isEmpty() || !QFileInfo(from).isFile() || QFileInfo::exists(to))
+        if (targetFolder.isEmpty() || QFileInfo::exists(to))
             continue;
-        if (QFile::copy(from, to))
+        if (!QFileInfo(from).isFile())
+            ++m_summary.missingFiles;
+        else if (QFile::copy(from, to))
             ++m_summary.copiedFiles;
+        else if (!m_failedCopies.contains(name)) {
+            m_failedCopies.insert(name);
+            ++m_summary.failedFiles;
+        }
     }
     m_pendingCopies.clear();
 }

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,9 +33,12 @@ struct MirovexSummary
     int inserted = 0;
     int copiedFiles = 0;
     int refusedFiles = 0;       // stored names with a folder part, "..", or a drive: never read or written
+    int missingFiles = 0;       // named by an inserted row but not in MX_Files
+    int failedFiles = 0;        // in MX_Files but the copy failed (disk full, no rights)
     QString error;              // a row failed: the message shown before the summary
 
-    // "Import został zakończony." with the two counts, and a line on refused files when there were any.
+    // "Import został zakończony." with the two counts, and a line on refused, missing and
+    // failed files for each kind there was.
     QString text() const;
 };
 
@@ -92,5 +96,6 @@ private:
     bool m_inTransaction = false;
     int m_rowsInBatch = 0;
     QStringList m_pendingCopies;       // stored names of the open batch's inserted rows
+    QSet<QString> m_failedCopies;      // each file counted once, however many rows name it
     MirovexSummary m_summary;
 };

@@ -183,9 +183,13 @@ bool Converter::copyFiles()
     QDir().mkpath(target.path());
     for (const QString& name : std::as_const(m_sourceFiles)) {
         const QString to = target.filePath(name);
-        if (!QFileInfo::exists(to) && QFile::copy(m_sourceFolder.filePath(kFilesFolder + QChar('/') + name), to)) {
-            m_copied << to;
-            ++m_report.copiedFiles;
+        if (!QFileInfo::exists(to)) {
+            if (QFile::copy(m_sourceFolder.filePath(kFilesFolder + QChar('/') + name), to)) {
+                m_copied << to;
+                ++m_report.copiedFiles;
+            } else {
+                m_report.failedCopies << name;
+            }
         }
         if (!tick())
             return false;
@@ -271,7 +275,9 @@ bool Converter::run(QString* error)
     }
     m_report.archivePath = archive;
     m_report.reportPath = target.filePath(kReportName);
-    writeFileAtomically(m_report.reportPath, m_report.text().toUtf8());
+    // The archive is complete either way; the message says where the report is not.
+    if (!writeFileAtomically(m_report.reportPath, m_report.text().toUtf8(), &m_report.reportError))
+        m_report.reportPath.clear();
     return true;
 }
 
@@ -287,6 +293,11 @@ QString WindowsArchiveReport::text() const
           << QStringLiteral("Brakujące pliki: %1").arg(missingFiles.size());
     for (const QString& m : missingFiles)
         lines << QStringLiteral("  ") + m;
+    if (!failedCopies.isEmpty()) {
+        lines << QStringLiteral("Pliki, których nie udało się skopiować: %1").arg(failedCopies.size());
+        for (const QString& f : failedCopies)
+            lines << QStringLiteral("  ") + f;
+    }
     lines << QStringLiteral("Dokumenty bez widocznej grupy: %1").arg(ungroupedRows.size());
     for (const QString& u : ungroupedRows)
         lines << QStringLiteral("  ") + u;

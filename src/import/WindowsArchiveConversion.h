@@ -14,6 +14,8 @@ struct WindowsArchiveReport
     int copiedFiles = 0;
     QStringList missingFiles;     // "table IDDB n: stored name" for every named file not in ZV_Files
     QStringList ungroupedRows;    // "table IDDB n: Grupa g" for rows no group list shows
+    QStringList failedCopies;     // stored names in ZV_Files whose copy failed (disk full, no rights)
+    QString reportError;          // why the report file could not be written; empty when it was
 
     // The lines of the report file and the final message.
     QString text() const;

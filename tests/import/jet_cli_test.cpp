@@ -34,7 +34,8 @@ TEST(JetCli, ImportMirovexPrintsTheSummaryAndRefusesLikeTheWindow)
               0)
         << err.toStdString();
     EXPECT_EQ(QString::fromUtf8(out), "Import został zakończony.\nWszystkich dokumentów: 8\n"
-                                      "Wstawiono do bazy dokumentów: 8\nPominięte pliki o niedozwolonej nazwie: 1\n");
+                                      "Wstawiono do bazy dokumentów: 8\nPominięte pliki o niedozwolonej nazwie: 1\n"
+                                      "Brakujące pliki w folderze MX_Files: 1\n");
     QSqlQuery q = a.dm.newQuery();
     q.exec("select count(*) from DK_ITEMS where Grupa=2");
     q.next();

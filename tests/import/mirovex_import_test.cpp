@@ -172,7 +172,25 @@ TEST(MirovexImport, FilesStayInsideBothFolders)
     EXPECT_EQ(bills.Attachments[1].Files[0].StoredName, "..\\..\\poza_archiwum.txt");
     EXPECT_TRUE(bills.Attachments[1].FilePath(0).isEmpty() || !QFileInfo::exists(bills.Attachments[1].FilePath(0)));
     EXPECT_EQ(s.text(), "Import został zakończony.\n\nWszystkich dokumentów: 8\n\nWstawiono do bazy dokumentów: 8"
-                        "\n\nPominięte pliki o niedozwolonej nazwie: 1");
+                        "\n\nPominięte pliki o niedozwolonej nazwie: 1\n\nBrakujące pliki w folderze MX_Files: 1");
+}
+
+// A files folder that cannot take the copies: every document still lands, and the
+// summary says how many files are missing from the archive rather than nothing.
+TEST(MirovexImport, FailedCopiesAreCounted)
+{
+    MirovexFixture f;
+    // A plain file where the files folder should be: no copy into it can succeed.
+    const QString folder = QDir::cleanPath(f.filesFolder());
+    QDir(folder).removeRecursively();
+    testsupport::writeAll(folder, "nie folder");
+    ASSERT_TRUE(QFileInfo(folder).isFile());
+    const MirovexSummary s = f.run(0, 0);
+    EXPECT_EQ(s.inserted, 8);
+    EXPECT_EQ(s.copiedFiles, 0);
+    EXPECT_EQ(s.failedFiles, 5);
+    EXPECT_EQ(s.missingFiles, 1);
+    EXPECT_TRUE(s.text().endsWith("Pliki, których nie udało się skopiować: 5")) << s.text().toStdString();
 }
 
 // The check box chooses the reader: every file its own attachment, or documents one by

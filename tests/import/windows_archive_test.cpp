@@ -119,6 +119,24 @@ TEST(WindowsArchive, EveryRowFieldByFieldAndTheOldFolderUntouched)
     }
 }
 
+// Files that cannot be copied and a report that cannot be written are told, not hidden;
+// the archive itself is complete.
+TEST(WindowsArchive, FailedCopiesAndReportAreTold)
+{
+    ConversionFixture f("current");
+    QDir().mkpath(f.newFolder());
+    // A plain file where the files folder goes, a folder where the report goes.
+    testsupport::writeAll(QDir(f.newFolder()).filePath("ZV_Files"), "nie folder");
+    QDir().mkpath(QDir(f.newFolder()).filePath("przeniesienie z wersji Windows.txt"));
+    ASSERT_TRUE(f.convert());
+    EXPECT_EQ(f.report.copiedFiles, 0);
+    EXPECT_EQ(f.report.failedCopies.size(), 3);
+    EXPECT_TRUE(f.report.text().contains("Pliki, których nie udało się skopiować: 3\n  "));
+    EXPECT_FALSE(f.report.reportError.isEmpty());
+    EXPECT_TRUE(f.report.reportPath.isEmpty());
+    EXPECT_TRUE(QFileInfo(f.report.archivePath).isFile());
+}
+
 TEST(WindowsArchive, DefaultGroupsWhenTheFileHasNone)
 {
     ConversionFixture f("current");

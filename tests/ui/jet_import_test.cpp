@@ -81,7 +81,7 @@ TEST(ImportDanychWindow, OpeningChecksImportAndSummary)
                            "Wybierz w jaki sposób mają być tworzone teczki!",
                            "Segregatory i teczki nie mogą być tworzone na podstawie tego samego atrybutu!",
                            "Import został zakończony.\n\nWszystkich dokumentów: 8\n\nWstawiono do bazy dokumentów: 8"
-                           "\n\nPominięte pliki o niedozwolonej nazwie: 1",
+                           "\n\nPominięte pliki o niedozwolonej nazwie: 1\n\nBrakujące pliki w folderze MX_Files: 1",
                            "Import został zakończony.\n\nWszystkich dokumentów: 8\n\nWstawiono do bazy dokumentów: 1"}));
     EXPECT_TRUE(d.result());
     EXPECT_EQ(rows(a.dm, "DK_ITEMS"), 9);
