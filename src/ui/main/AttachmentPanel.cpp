@@ -217,12 +217,10 @@ void AttachmentPanel::updateButtons()
     }
     m_fileActions->setVisible(attachmentRow);
     // Scanning is there only once the application has set the scan seam.
-    const bool rule = m_scan->property("ruleEnabled").toBool();
     if (scanProvider())
         m_gate.markBuilt(m_scan);
     else
         m_gate.markUnbuilt(m_scan);
-    m_gate.enableIf(m_scan, rule);
 }
 
 const FileRow* AttachmentPanel::selectedRow() const

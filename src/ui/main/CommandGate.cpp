@@ -7,7 +7,8 @@
 void CommandGate::markUnbuilt(QObject* control)
 {
     m_unbuilt.insert(control);
-    enableIf(control, false);
+    // Keeps the rule's last answer for when the command becomes available.
+    enableIf(control, control->property("ruleEnabled").toBool());
 }
 
 void CommandGate::markBuilt(QObject* control)
