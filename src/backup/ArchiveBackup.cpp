@@ -3,6 +3,7 @@
 #include "backup/CopyName.h"
 #include "backup/DatabaseSnapshot.h"
 #include "backup/ZipFileSource.h"
+#include "backup/ZipHandle.h"
 #include "backup/ZipNames.h"
 #include "lang/LangAdmin.h"
 
@@ -69,21 +70,6 @@ std::vector<Entry> collectFiles(const QDir& archiveFolder)
     return entries;
 }
 
-QString zipErrorText(zip_error_t* error)
-{
-    return QString::fromLocal8Bit(zip_error_strerror(error));
-}
-
-struct ZipHandle
-{
-    zip_t* zip = nullptr;
-    ~ZipHandle()
-    {
-        if (zip)
-            zip_discard(zip);
-    }
-};
-
 // Adds an entry streamed from its source file: stored when compressed already, else
 // deflated at the fastest level.
 bool addEntry(zip_t* zip, const Entry& entry, ZipFeed& feed)
@@ -110,23 +96,19 @@ enum class Check { Good, Stopped, Bad };
 // Reads every entry of the written copy back; libzip compares each with its CRC.
 Check verify(const QString& path, const std::vector<Entry>& entries, ByteProgress& progress, QString* why)
 {
-    int errorCode = 0;
     ZipHandle handle;
-    handle.zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
-    if (!handle.zip) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, errorCode);
-        *why = problem("Nie można odczytać kopii", path, zipErrorText(&error));
-        zip_error_fini(&error);
+    QString reason;
+    if (!handle.open(path, ZIP_RDONLY | ZIP_CHECKCONS, &reason)) {
+        *why = problem("Nie można odczytać kopii", path, reason);
         return Check::Bad;
     }
-    if (zip_get_num_entries(handle.zip, 0) != zip_int64_t(entries.size())) {
+    if (zip_get_num_entries(handle.get(), 0) != zip_int64_t(entries.size())) {
         *why = problem("Kopia nie zawiera wszystkich plików", path);
         return Check::Bad;
     }
     std::vector<char> buffer(1 << 16);
     for (zip_uint64_t i = 0; i < entries.size(); ++i) {
-        zip_file_t* file = zip_fopen_index(handle.zip, i, 0);
+        zip_file_t* file = zip_fopen_index(handle.get(), i, 0);
         zip_int64_t n = file ? 0 : -1;
         while (file && (n = zip_fread(file, buffer.data(), buffer.size())) > 0)
             if (!progress.advance(n)) {
@@ -134,7 +116,7 @@ Check verify(const QString& path, const std::vector<Entry>& entries, ByteProgres
                 return Check::Stopped;
             }
         if (n < 0) {
-            const QString reason = zipErrorText(file ? zip_file_get_error(file) : zip_get_error(handle.zip));
+            reason = ZipHandle::errorText(file ? zip_file_get_error(file) : zip_get_error(handle.get()));
             if (file)
                 zip_fclose(file);
             *why = problem("Kopia jest uszkodzona, plik", entries[i].name, reason);
@@ -216,28 +198,19 @@ Outcome make(const QString& archivePath, const QString& copyPath, const JobContr
     ZipFeed feed;
     feed.advance = [&progress](qint64 bytes) { return progress.advance(bytes); };
     {
-        int errorCode = 0;
         ZipHandle handle;
-        handle.zip = zip_open(QFile::encodeName(partPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
-        if (!handle.zip) {
-            zip_error_t error;
-            zip_error_init_with_code(&error, errorCode);
-            const QString text = zipErrorText(&error);
-            zip_error_fini(&error);
+        QString text;
+        if (!handle.open(partPath, ZIP_CREATE | ZIP_TRUNCATE, &text))
             return failed(problem("Nie można zapisać kopii", copyPath, text));
-        }
         for (const Entry& e : entries)
-            if (!addEntry(handle.zip, e, feed))
-                return failed(problem("Nie można zapisać kopii", copyPath, zipErrorText(zip_get_error(handle.zip))));
-        const int closed = zip_close(handle.zip);
-        if (closed == 0) {
-            handle.zip = nullptr;
-        } else {
+            if (!addEntry(handle.get(), e, feed))
+                return failed(problem("Nie można zapisać kopii", copyPath, ZipHandle::errorText(zip_get_error(handle.get()))));
+        if (!handle.close(&text)) {
             if (control.stopRequested())
                 return stopped();
             if (!feed.failedPath.isEmpty())
                 return failed(problem("Nie można odczytać pliku", feed.failedPath, feed.failedReason));
-            return failed(problem("Nie można zapisać kopii", copyPath, zipErrorText(zip_get_error(handle.zip))));
+            return failed(problem("Nie można zapisać kopii", copyPath, text));
         }
     }
     if (control.stopRequested())

@@ -1,6 +1,7 @@
 #include "backup/ArchiveRestore.h"
 
 #include "backup/CopyName.h"
+#include "backup/ZipHandle.h"
 #include "backup/ZipNames.h"
 #include "db/ArchiveDatabase.h"
 #include "lang/LangAdmin.h"
@@ -51,16 +52,6 @@ struct Entry
     bool folder = false;
     qint64 size = 0;
     std::time_t mtime = 0;
-};
-
-struct ZipHandle
-{
-    zip_t* zip = nullptr;
-    ~ZipHandle()
-    {
-        if (zip)
-            zip_discard(zip);
-    }
 };
 
 bool isSymbolicLink(zip_t* zip, zip_uint64_t index)
@@ -234,20 +225,14 @@ Outcome restore(const QString& copyFile, const QString& chosenFolder, const JobC
         return finish(Outcome::Refused,
                       kom("Nie można utworzyć folderu") + QStringLiteral("[") + out.target + QStringLiteral("]!"));
 
-    int errorCode = 0;
     ZipHandle handle;
-    handle.zip = zip_open(QFile::encodeName(copyFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
-    if (!handle.zip) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, errorCode);
-        const QString reason = QString::fromLocal8Bit(zip_error_strerror(&error));
-        zip_error_fini(&error);
+    QString reason;
+    if (!handle.open(copyFile, ZIP_RDONLY | ZIP_CHECKCONS, &reason))
         return finish(Outcome::Failed, problem("Plik nie jest poprawną kopią bazy danych (uszkodzony lub niepełny plik ZIP)",
                                                copyFile, reason));
-    }
     QString why;
     qint64 total = 0;
-    const std::vector<Entry> entries = readEntries(handle.zip, &why, &total);
+    const std::vector<Entry> entries = readEntries(handle.get(), &why, &total);
     if (!why.isEmpty())
         return finish(Outcome::Refused, why);
 
@@ -262,7 +247,7 @@ Outcome restore(const QString& copyFile, const QString& chosenFolder, const JobC
                 return finish(Outcome::Failed, problem("Nie można utworzyć folderu", into.filePath(e.path), systemError(errno)));
             continue;
         }
-        switch (writeEntry(handle.zip, e, into.filePath(e.path), progress, buffer, &why)) {
+        switch (writeEntry(handle.get(), e, into.filePath(e.path), progress, buffer, &why)) {
         case Written::Stopped:
             return finish(Outcome::Stopped, kom("Operacja została przerwana przez użytkownika!"));
         case Written::Bad:
@@ -271,8 +256,7 @@ Outcome restore(const QString& copyFile, const QString& chosenFolder, const JobC
             break;
         }
     }
-    zip_discard(handle.zip);
-    handle.zip = nullptr;
+    handle.discard();
 
     bool isArchive = false;
     const QString database = findDatabase(work.path(), entries, &isArchive);
