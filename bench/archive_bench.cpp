@@ -3,7 +3,8 @@
 // window does with it: open, query, load and sort; sorts by each key kind; searches;
 // memory per loaded document.
 //
-//   bench_archive_bench [ARCHIVE]   (default /tmp/skrytnik-bench.skdb, made when missing)
+//   bench_archive_bench [ARCHIVE [GENERAL]]   (default /tmp/skrytnik-bench.skdb with 100,000
+//   general documents, made when missing; e.g. /tmp/skrytnik-1m.skdb 1000000 for the large case)
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
@@ -13,10 +14,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <malloc.h>
 
 namespace {
@@ -46,7 +51,7 @@ QString pliki(QRandomGenerator& r)
     return s;
 }
 
-void generate(const QString& path)
+void generate(const QString& path, int general)
 {
     QFile::remove(path);
     TBazaDM dm;
@@ -58,7 +63,13 @@ void generate(const QString& path)
     t.start();
     dm.beginTransaction();
     state.setCurrentGroup(1);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < general; ++i) {
+        if (i > 0 && i % 100000 == 0) {
+            dm.commit();
+            dm.beginTransaction();
+            printf("%d documents\n", i);
+            fflush(stdout);
+        }
         DA_Item d;
         d.name = pick(r, kNames) + QStringLiteral(" ") + QString::number(r.bounded(1, 500));
         d.number = QStringLiteral("%1/%2").arg(r.bounded(1, 9999)).arg(2000 + r.bounded(26));
@@ -70,7 +81,7 @@ void generate(const QString& path)
         d.binder = QStringLiteral("Segregator %1").arg(r.bounded(40));
         d.folder = r.bounded(2) ? QStringLiteral("Teczka %1").arg(r.bounded(12)) : QString();
         d.notes = pick(r, kWords) + QStringLiteral(" ") + pick(r, kWords) + QStringLiteral("\r\n") + pick(r, kWords);
-        d.Attachments.AttachmentsFromText(pliki(r));
+        d.attachments().AttachmentsFromText(pliki(r));
         store.Save(d);
     }
     state.setCurrentGroup(6);
@@ -132,17 +143,26 @@ double best(int runs, F f)
     return bestMs;
 }
 
-qint64 textBytes(const DA_Item& d)
+// Processor time of the finished child processes so far (the sqlite3 shell).
+double childCpuMs()
 {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Characters the loaded fields hold, a text shared by many documents counted once.
+qint64 textBytes(const QList<DA_Item>& records)
+{
+    QSet<const void*> seen;
     qint64 n = 0;
-    for (const QString* s : {&d.name, &d.number, &d.value, &d.binder, &d.folder, &d.notes, &d.issueDate, &d.expiryDate,
-                             &d.issuer, &d.placeOfIssue, &d.id()})
-        n += s->size() * 2;
-    for (const P_DocFile& a : d.Attachments) {
-        n += (a.Code.size() + a.Number.size() + a.Notes.size() + a.id().size()) * 2;
-        for (const P_FileItem& f : a.Files)
-            n += (f.Name.size() + f.StoredName.size()) * 2;
-    }
+    for (const DA_Item& d : records)
+        for (const QString* s : {&d.name, &d.number, &d.value, &d.binder, &d.folder, &d.notes, &d.issueDate,
+                                 &d.expiryDate, &d.issuer, &d.placeOfIssue, &d.id()})
+            if (!s->isEmpty() && !seen.contains(s->constData())) {
+                seen.insert(s->constData());
+                n += s->size() * 2;
+            }
     return n;
 }
 
@@ -152,15 +172,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/skrytnik-bench.skdb");
+    const int general = argc > 2 ? std::max(1, atoi(argv[2])) : 100000;
     if (!QFile::exists(path))
-        generate(path);
+        generate(path, general);
 
-    // The sqlite3 shell reading the same rows, for comparison.
+    // The sqlite3 shell reading the same rows, for comparison: wall and processor time.
+    double shellCpu = 1e18;
     const double shell = best(3, [&] {
+        const double before = childCpuMs();
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
         p.start(QStringLiteral("sqlite3"), {path, QStringLiteral("select * from DK_ITEMS where grupa = 1 order by IDDB desc")});
         p.waitForFinished(-1);
+        shellCpu = std::min(shellCpu, childCpuMs() - before);
     });
 
     ProgramState state;
@@ -179,19 +203,26 @@ int main(int argc, char** argv)
     }
     const qint64 heapAfter = heapInUse();
     const qsizetype n = store->items.records.size();
-    qint64 texts = 0;
-    for (const DA_Item& d : store->items.records)
-        texts += textBytes(d);
-    queryLoad = best(3, [&] {
+    qint64 texts = textBytes(store->items.records);
+    {
+        // The attachment lists stay as their stored text until used.
+        QSqlQuery q = dm.newQuery();
+        if (dm.Execute(QStringLiteral("select sum(length(Pliki)) from DK_ITEMS where grupa = 1"), true, {}, &q) && q.next())
+            texts += q.value(0).toLongLong() * 2;
+    }
+    const auto reload = [&] {
         state.setCurrentGroup(1);
         store->items.records.clear();
         store->RunListQuery();
-    });
+    };
+    queryLoad = best(3, reload);
+    const double queryLoadCpu = bestCpu(3, reload);
 
     printf("documents loaded: %lld (group 1)\n", (long long)n);
-    printf("sqlite3 shell, same rows:           %8.1f ms\n", shell);
+    printf("sqlite3 shell, same rows:           %8.1f ms  (cpu %.1f ms)\n", shell, shellCpu);
     printf("open + query + load + sort (first): %8.1f ms\n", openQueryLoadSort);
-    printf("query + load + sort (best of 3):    %8.1f ms  (%.2fx the shell)\n", queryLoad, queryLoad / shell);
+    printf("query + load + sort (best of 3):    %8.1f ms  (%.2fx the shell)  cpu %.1f ms (%.2fx the shell's cpu)\n",
+           queryLoad, queryLoad / shell, queryLoadCpu, queryLoadCpu / shellCpu);
     for (auto [code, label] : {std::pair{1001, "text (Nazwa)"}, {1004, "date key (Data wystawienia)"},
                                {1008, "value key (Wartość)"}, {100, "attachment count"}}) {
         store->setSort(1, code, true);
@@ -199,8 +230,9 @@ int main(int argc, char** argv)
         printf("sort by %-30s %8.1f ms  (cpu %.1f ms)\n", label, wall, bestCpu(3, [&] { store->SortList(); }));
     }
     const double perDoc = double(heapAfter - heapBefore) / double(n);
-    printf("memory per loaded document: %.0f bytes of heap (sizeof record %zu), of which text characters %.0f bytes, "
-           "the rest %.0f bytes\n", perDoc, sizeof(DA_Item), double(texts) / double(n), perDoc - double(texts) / double(n));
+    printf("memory per loaded document: %.0f bytes of heap (sizeof record %zu), of which text characters %.0f bytes "
+           "(shared texts once, attachment lists as stored), the rest %.0f bytes\n",
+           perDoc, sizeof(DA_Item), double(texts) / double(n), perDoc - double(texts) / double(n));
 
     for (const QString& search : {QStringLiteral("faktura łódź 2015"), QStringLiteral("umowa kowalski ważne"),
                                   QStringLiteral("\"rachunek za prąd\" pge"), QStringLiteral("xyzabc")}) {

@@ -107,7 +107,7 @@ void prepare(const QString& folder)
         d.placeOfIssue = QStringLiteral("Łódź");
         d.binder = QStringLiteral("Segregator %1").arg(r.bounded(40));
         d.notes = QStringLiteral("płatność w terminie, oryginał w archiwum");
-        d.Attachments.AttachmentsFromText(
+        d.attachments().AttachmentsFromText(
             QStringLiteral("#PLIK#\r\n#Skan\r\n#1\r\n#\r\n*strona 1\r\n#{%1}.jpg\r\n").arg(r.bounded(files), 8, 10, QChar('0')));
         store.Save(d);
     }

@@ -39,7 +39,7 @@ void fillArchive(DA_Baza& store, int documents)
         P_DocFile a;
         a.Code = QStringLiteral("N380");
         a.Number = QStringLiteral("FV/%1").arg(i);
-        d.Attachments.append(a);
+        d.attachments().append(a);
         store.Save(d);
     }
     store.dm().commit();

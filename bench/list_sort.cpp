@@ -25,8 +25,8 @@ int main(int argc, char** argv)
         d.value = QStringLiteral("%1,%2").arg(r.bounded(1, 20000)).arg(r.bounded(100), 2, 10, QChar('0'));
         d.issueDate = QStringLiteral("%1-%2-%3").arg(r.bounded(1, 29), 2, 10, QChar('0')).arg(r.bounded(1, 13), 2, 10, QChar('0')).arg(2000 + r.bounded(26));
         for (int a = int(r.bounded(3)); a > 0; --a) {
-            d.Attachments.append(P_DocFile(P_Object::NoNewId{}));
-            d.Attachments.last().Files.append(P_FileItem{QStringLiteral("strona 1"), QStringLiteral("a.jpg")});
+            d.attachments().append(P_DocFile(P_Object::NoNewId{}));
+            d.attachments().last().Files.append(P_FileItem{QStringLiteral("strona 1"), QStringLiteral("a.jpg")});
         }
         records.append(d);
     }

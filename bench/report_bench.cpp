@@ -40,7 +40,7 @@ DA_Item makeDocument(int i)
         att.Number = QStringLiteral("S-%1-%2").arg(i).arg(a);
         att.Notes = QStringLiteral("oryginał w segregatorze");
         att.AddFile(QStringLiteral("strona %1").arg(a), QStringLiteral("{%1-%2}.jpg").arg(i).arg(a), false);
-        d.Attachments << att;
+        d.attachments() << att;
     }
     return d;
 }

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         attachment.Number = QString::number(1000 - a);
         for (int k = 0; k < 10; ++k)
             attachment.AddFile(QStringLiteral("strona %1").arg(k + 1), page, true);
-        doc.Attachments.append(attachment);
+        doc.attachments().append(attachment);
     }
 
     TBazaDM dm;
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
 
     TFormZalacznikEdycja editor;
     P_DocFile big;
-    for (const P_DocFile& a : std::as_const(doc.Attachments))
+    for (const P_DocFile& a : std::as_const(doc.attachments()))
         big.Files += a.Files;
     const double open = bestOf(10, [&] {
         editor.OpenAttachment(&big, false);

@@ -29,7 +29,7 @@ QString storedPath(const QString& storedName)
 
 bool validAttachment(const DA_Item& doc, int i)
 {
-    return i >= 0 && i < doc.Attachments.size();
+    return i >= 0 && i < doc.attachments().size();
 }
 
 } // namespace
@@ -78,10 +78,10 @@ bool AttachmentCommands::Save(DA_Item& doc, const P_DocFiles& before)
     if (m_baza.Save(doc) != 0)
         return true;
     // Nothing was written: the files this command copied in would be referenced by nothing.
-    for (const QString& name : NewStoredNames(before, doc.Attachments))
+    for (const QString& name : NewStoredNames(before, doc.attachments()))
         if (const QString path = storedPath(name); !path.isEmpty())
             QFile::remove(path);
-    doc.Attachments = before;
+    doc.attachments() = before;
     QString text = kom("Nie można zapisać dokumentu!");
     if (!m_baza.lastError().isEmpty())
         text += QStringLiteral("\n\n") + m_baza.lastError();
@@ -91,8 +91,8 @@ bool AttachmentCommands::Save(DA_Item& doc, const P_DocFiles& before)
 
 bool AttachmentCommands::Append(DA_Item& doc, const P_DocFile& attachment)
 {
-    const P_DocFiles before = doc.Attachments;
-    doc.Attachments.append(attachment);
+    const P_DocFiles before = doc.attachments();
+    doc.attachments().append(attachment);
     return Save(doc, before);
 }
 
@@ -110,20 +110,20 @@ bool AttachmentCommands::AddFilesTo(DA_Item& doc, int i, const QStringList& file
 {
     if (!validAttachment(doc, i) || files.isEmpty())
         return false;
-    const P_DocFiles before = doc.Attachments;
-    AddFiles(doc.Attachments[i], files);
+    const P_DocFiles before = doc.attachments();
+    AddFiles(doc.attachments()[i], files);
     // The document is saved even when a file was left out: the others are in.
     return Save(doc, before);
 }
 
 bool AttachmentCommands::RemoveFile(DA_Item& doc, int i, int k)
 {
-    if (!validAttachment(doc, i) || k < 0 || k >= doc.Attachments.at(i).Files.size())
+    if (!validAttachment(doc, i) || k < 0 || k >= doc.attachments().at(i).Files.size())
         return false;
-    const P_DocFiles before = doc.Attachments;
-    const QString path = doc.Attachments.at(i).FilePath(k);
-    const QString storedName = doc.Attachments.at(i).Files.at(k).StoredName;
-    doc.Attachments[i].RemoveFile(k);
+    const P_DocFiles before = doc.attachments();
+    const QString path = doc.attachments().at(i).FilePath(k);
+    const QString storedName = doc.attachments().at(i).Files.at(k).StoredName;
+    doc.attachments()[i].RemoveFile(k);
     if (!Save(doc, before))
         return false;
     // A damaged list may name another document's file: that one stays.
@@ -136,9 +136,9 @@ bool AttachmentCommands::DeleteAttachment(DA_Item& doc, int i)
 {
     if (!validAttachment(doc, i))
         return false;
-    const P_DocFiles before = doc.Attachments;
-    P_DocFile removed = doc.Attachments.at(i);
-    doc.Attachments.RemoveAttachment(i);
+    const P_DocFiles before = doc.attachments();
+    P_DocFile removed = doc.attachments().at(i);
+    doc.attachments().RemoveAttachment(i);
     // The files go only once the record no longer names them.
     if (!Save(doc, before))
         return false;
@@ -151,9 +151,9 @@ bool AttachmentCommands::MergeFiles(DA_Item& doc, int i, const QList<int>& files
 {
     if (!validAttachment(doc, i))
         return false;
-    const P_DocFiles before = doc.Attachments;
+    const P_DocFiles before = doc.attachments();
     QString error;
-    if (!AttachmentMerge::MergeToPdf(doc.Attachments[i], files, &error)) {
+    if (!AttachmentMerge::MergeToPdf(doc.attachments()[i], files, &error)) {
         UserDialogs::current().showMessage(error);
         return false;
     }
@@ -162,24 +162,24 @@ bool AttachmentCommands::MergeFiles(DA_Item& doc, int i, const QList<int>& files
 
 bool AttachmentCommands::CutFileIntoNewAttachment(DA_Item& doc, int i, int k)
 {
-    if (!validAttachment(doc, i) || k < 0 || k >= doc.Attachments.at(i).Files.size())
+    if (!validAttachment(doc, i) || k < 0 || k >= doc.attachments().at(i).Files.size())
         return false;
-    const P_DocFiles before = doc.Attachments;
-    const P_FileItem entry = doc.Attachments.at(i).Files.at(k);
-    doc.Attachments[i].RemoveFile(k);
+    const P_DocFiles before = doc.attachments();
+    const P_FileItem entry = doc.attachments().at(i).Files.at(k);
+    doc.attachments()[i].RemoveFile(k);
     P_DocFile attachment;
     attachment.Files.append(entry);
-    doc.Attachments.append(attachment);
+    doc.attachments().append(attachment);
     return Save(doc, before);
 }
 
 bool AttachmentCommands::CutFile(DA_Item& doc, int i, int k, P_FileItem& held)
 {
-    if (!validAttachment(doc, i) || k < 0 || k >= doc.Attachments.at(i).Files.size())
+    if (!validAttachment(doc, i) || k < 0 || k >= doc.attachments().at(i).Files.size())
         return false;
-    const P_DocFiles before = doc.Attachments;
-    const P_FileItem entry = doc.Attachments.at(i).Files.at(k);
-    doc.Attachments[i].RemoveFile(k);
+    const P_DocFiles before = doc.attachments();
+    const P_FileItem entry = doc.attachments().at(i).Files.at(k);
+    doc.attachments()[i].RemoveFile(k);
     if (!Save(doc, before))
         return false;
     // The earlier cut file is given up; it goes unless a document took it in since.
@@ -193,8 +193,8 @@ bool AttachmentCommands::PasteCutFile(DA_Item& doc, int i, P_FileItem& held)
 {
     if (!validAttachment(doc, i) || held.StoredName.isEmpty())
         return false;
-    const P_DocFiles before = doc.Attachments;
-    doc.Attachments[i].Files.append(held);
+    const P_DocFiles before = doc.attachments();
+    doc.attachments()[i].Files.append(held);
     if (!Save(doc, before))
         return false;
     held = P_FileItem{};
@@ -205,9 +205,9 @@ bool AttachmentCommands::Detach(DA_Item& doc, int i, P_DocFile& held)
 {
     if (!validAttachment(doc, i))
         return false;
-    const P_DocFiles before = doc.Attachments;
-    P_DocFile taken = doc.Attachments.at(i);
-    doc.Attachments.RemoveAttachment(i);
+    const P_DocFiles before = doc.attachments();
+    P_DocFile taken = doc.attachments().at(i);
+    doc.attachments().RemoveAttachment(i);
     if (!Save(doc, before))
         return false;
     if (held.Held) {

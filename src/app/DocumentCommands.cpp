@@ -132,7 +132,7 @@ CommandResult DocumentCommands::CopyWithoutAttachments(const QString& id)
     DA_Item copy = *source;
     copy.setId(QString());
     copy.name += QStringLiteral(" - kopia");
-    copy.Attachments.clear();
+    copy.attachments().clear();
     if (m_baza.Save(copy) != 1) {
         reportSaveFailure(m_baza.lastError());
         return result;
@@ -163,10 +163,10 @@ CommandResult DocumentCommands::Delete(const QStringList& ids)
                 continue;
             if (!loaded)
                 if (const DA_Item* item = listed(id))
-                    stored.Attachments = item->Attachments;
+                    stored.attachments() = item->attachments();
         }
         // A damaged list may name a file of another document: that one stays.
-        m_baza.DeleteFilesNoLongerListed(stored.Attachments);
+        m_baza.DeleteFilesNoLongerListed(stored.attachments());
         auto& records = m_baza.items.records;
         for (qsizetype i = 0; i < records.size(); ++i)
             if (records.at(i).id() == id) {

@@ -188,6 +188,54 @@ QString P_DocFiles::AttachmentsToText() const
     return text;
 }
 
+// Follows AttachmentsFromText line by line: same skips, same dropped file entries.
+P_DocFiles::Counts P_DocFiles::CountInText(QStringView text)
+{
+    Counts counts;
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    auto nextLine = [&]() -> QStringView {
+        if (pos >= n)
+            return {};
+        const qsizetype start = pos;
+        while (pos < n && text[pos] != QLatin1Char('\r') && text[pos] != QLatin1Char('\n'))
+            ++pos;
+        const QStringView line = text.sliced(start, pos - start);
+        if (pos < n) {
+            if (text[pos] == QLatin1Char('\r') && pos + 1 < n && text[pos + 1] == QLatin1Char('\n'))
+                ++pos;
+            ++pos;
+        }
+        return line;
+    };
+    bool headerSeen = false;
+    bool hasFile = false;
+    auto close = [&] {
+        if (headerSeen) {
+            ++counts.attachments;
+            if (hasFile)
+                ++counts.withFiles;
+        }
+    };
+    while (pos < n) {
+        const QStringView l = nextLine();
+        const bool plain = l == QLatin1String("#PLIK#");
+        if (plain || l == QLatin1String("#PLIK_NUM5#")) {
+            close();
+            headerSeen = true;
+            hasFile = false;
+            for (int skip = plain ? 3 : 4; skip > 0; --skip)
+                nextLine();
+        } else if (l.startsWith(QLatin1Char('#'))) {
+            hasFile = hasFile || l.size() > 1;
+        } else if (l.startsWith(QLatin1Char('*'))) {
+            hasFile = nextLine().size() > 1 || hasFile;
+        }
+    }
+    close();
+    return counts;
+}
+
 void P_DocFiles::AttachmentsFromText(const QString& text)
 {
     clear();

@@ -64,6 +64,14 @@ public:
     // are written on one line each (see OneLine), whoever filled them in.
     QString AttachmentsToText() const;
     void AttachmentsFromText(const QString& text);
+    // What AttachmentsFromText would give, counted without building it: the number of
+    // attachments and of those with at least one file.
+    struct Counts
+    {
+        qsizetype attachments = 0;
+        qsizetype withFiles = 0;
+    };
+    static Counts CountInText(QStringView text);
     // The text is line based: a line break inside a value would shift every line after
     // it (and could name another document's file). Each CR LF, CR or LF becomes a space.
     static QString OneLine(QString text);

@@ -161,10 +161,10 @@ int attachVerb(CliInvocation& inv)
             return cli::fail(inv, QStringLiteral("cannot copy %1 into the files folder").arg(file));
         }
     }
-    item.Attachments.append(attachment);
+    item.attachments().append(attachment);
     if (const int rc = saveOrFail(inv, archive, item)) {
         // The copies are new names no document lists.
-        item.Attachments.last().DeleteFilesAndClear();
+        item.attachments().last().DeleteFilesAndClear();
         return rc;
     }
     return 0;
@@ -180,7 +180,7 @@ QJsonObject documentJson(const DA_Item& item, int groupType)
     if (groupType == 2)
         o.insert(QStringLiteral("UWAGI"), item.customsNotes);
     QJsonArray attachments;
-    for (const P_DocFile& a : item.Attachments) {
+    for (const P_DocFile& a : item.attachments()) {
         QJsonArray files;
         for (const P_FileItem& f : a.Files)
             files.append(QJsonObject{{QStringLiteral("name"), f.Name}, {QStringLiteral("stored"), f.StoredName}});
@@ -216,7 +216,7 @@ int deleteVerb(CliInvocation& inv)
     if (!archive.commitWrite(inv))
         return 1;
     // The row is gone: now its files, unless another document lists one of them.
-    archive.store->DeleteFilesNoLongerListed(item.Attachments);
+    archive.store->DeleteFilesNoLongerListed(item.attachments());
     return 0;
 }
 

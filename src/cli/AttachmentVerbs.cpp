@@ -52,7 +52,7 @@ bool openTarget(CliInvocation& inv, QStringList& args, Target& t)
         cli::fail(inv, QStringLiteral("--attachment I is required"));
         return false;
     }
-    t.attachment = indexFrom(inv, attachment, t.item.Attachments.size(), "attachment");
+    t.attachment = indexFrom(inv, attachment, t.item.attachments().size(), "attachment");
     return t.attachment >= 0;
 }
 
@@ -83,11 +83,11 @@ int addFiles(CliInvocation& inv)
         if (!QFileInfo(file).isFile())
             return cli::fail(inv, QStringLiteral("no such file: %1").arg(file));
     cli::CapturedMessages messages;
-    const P_DocFiles before = t.item.Attachments;
+    const P_DocFiles before = t.item.attachments();
     QStringList failed;
-    AttachmentCommands::AddFiles(t.item.Attachments[t.attachment], args, &failed);
+    AttachmentCommands::AddFiles(t.item.attachments()[t.attachment], args, &failed);
     if (!failed.isEmpty()) {
-        for (const QString& name : AttachmentCommands::NewStoredNames(before, t.item.Attachments))
+        for (const QString& name : AttachmentCommands::NewStoredNames(before, t.item.attachments()))
             QFile::remove(QDir(ProgramState::instance().attachmentFolder).filePath(name));
         return cli::fail(inv, QStringLiteral("cannot copy %1 into the files folder").arg(failed.first()));
     }
@@ -104,7 +104,7 @@ int removeFile(CliInvocation& inv)
         return 1;
     if (!args.isEmpty())
         return cli::fail(inv, QStringLiteral("unexpected argument: %1").arg(args.first()));
-    const int k = indexFrom(inv, file, t.item.Attachments.at(t.attachment).Files.size(), "file");
+    const int k = indexFrom(inv, file, t.item.attachments().at(t.attachment).Files.size(), "file");
     if (k < 0)
         return 1;
     cli::CapturedMessages messages;
@@ -123,7 +123,7 @@ int mergeFiles(CliInvocation& inv)
         return cli::fail(inv, QStringLiteral("unexpected argument: %1").arg(args.first()));
     if (list.isEmpty())
         return cli::fail(inv, QStringLiteral("--files K,K,... is required"));
-    const P_DocFile& attachment = t.item.Attachments.at(t.attachment);
+    const P_DocFile& attachment = t.item.attachments().at(t.attachment);
     QList<int> files;
     for (const QString& part : list.split(QChar(','))) {
         const int k = indexFrom(inv, part.trimmed(), attachment.Files.size(), "file");
@@ -147,7 +147,7 @@ int mergeFiles(CliInvocation& inv)
     state.tempFolder = savedTemp;
     if (!ok)
         return saveFailure(inv, messages);
-    inv.out << t.item.Attachments.at(t.attachment).Files.size() << '\n';
+    inv.out << t.item.attachments().at(t.attachment).Files.size() << '\n';
     return 0;
 }
 
@@ -163,7 +163,7 @@ int exportFile(CliInvocation& inv)
         return cli::fail(inv, QStringLiteral("unexpected argument: %1").arg(args.first()));
     if (out.isEmpty())
         return cli::fail(inv, QStringLiteral("--out PATH is required"));
-    const P_DocFile& attachment = t.item.Attachments.at(t.attachment);
+    const P_DocFile& attachment = t.item.attachments().at(t.attachment);
     const int k = indexFrom(inv, file, attachment.Files.size(), "file");
     if (k < 0)
         return 1;

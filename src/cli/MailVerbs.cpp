@@ -45,7 +45,7 @@ int mailVerb(CliInvocation& inv)
     if (!archive.store->LoadById(id, item) || item.groupCode != archive.store->currentGroup())
         return cli::fail(inv, QStringLiteral("no document %1 in group %2").arg(id).arg(archive.store->currentGroup()));
 
-    const qsizetype lineCount = documentmail::MailableAttachments(item.Attachments).size();
+    const qsizetype lineCount = documentmail::MailableAttachments(item.attachments()).size();
     QList<bool> selected(lineCount, !hasLines);
     if (hasLines) {
         for (const QString& piece : lines.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -67,7 +67,7 @@ int mailVerb(CliInvocation& inv)
     request.cc = hasCc ? cc : settings.smtpCopyTo;
     request.subject = hasSubject ? subject : documentmail::FillTemplate(settings.mailSubject, name);
     request.body = hasBody ? body : documentmail::FillTemplate(settings.mailBody, name);
-    request.attachments = item.Attachments;
+    request.attachments = item.attachments();
     request.selected = selected;
     request.options = options;
     request.tempFolder = state.tempFolder;

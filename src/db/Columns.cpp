@@ -74,15 +74,6 @@ QString oneLine(const QString& notes)
     return s.trimmed();
 }
 
-int attachmentsWithFiles(const DA_Item& item)
-{
-    int n = 0;
-    for (const P_DocFile& a : item.Attachments)
-        if (!a.Files.isEmpty())
-            ++n;
-    return n;
-}
-
 } // namespace
 
 QString caption(int code)
@@ -184,11 +175,14 @@ QString cellText(const DA_Item& item, int code, bool display, int flags)
     case 11: return item.goods;
     case 110: return item.invoiceNumber;
     case 100:
+    {
+        const P_DocFiles::Counts counts = item.attachmentCounts();
         if (!display)
-            return QStringLiteral("%1").arg(attachmentsWithFiles(item), 4, 10, QChar('0'));
-        if (item.Attachments.isEmpty())
+            return QStringLiteral("%1").arg(counts.withFiles, 4, 10, QChar('0'));
+        if (counts.attachments == 0)
             return (flags & ZeroAttachmentsAsDash) ? QStringLiteral("-") : QStringLiteral("0");
-        return QString::number(item.Attachments.size());
+        return QString::number(counts.attachments);
+    }
     case 1000: return item.number;
     case 1001: return item.name;
     case 1002: return item.binder;

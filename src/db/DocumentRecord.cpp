@@ -19,3 +19,41 @@ QString DA_Item::displayName() const
         return number + name;
     return name + QStringLiteral(" [") + number + QChar(']');
 }
+
+P_DocFiles& DA_Item::attachments()
+{
+    readAttachments();
+    return m_attachments;
+}
+
+const P_DocFiles& DA_Item::attachments() const
+{
+    readAttachments();
+    return m_attachments;
+}
+
+void DA_Item::setAttachmentsText(const QString& text)
+{
+    m_attachments.clear();
+    m_unreadAttachments = text;
+}
+
+P_DocFiles::Counts DA_Item::attachmentCounts() const
+{
+    if (!m_unreadAttachments.isEmpty())
+        return P_DocFiles::CountInText(m_unreadAttachments);
+    P_DocFiles::Counts counts;
+    counts.attachments = m_attachments.size();
+    for (const P_DocFile& a : m_attachments)
+        if (!a.Files.isEmpty())
+            ++counts.withFiles;
+    return counts;
+}
+
+void DA_Item::readAttachments() const
+{
+    if (m_unreadAttachments.isEmpty())
+        return;
+    m_attachments.AttachmentsFromText(m_unreadAttachments);
+    m_unreadAttachments.clear();
+}

@@ -41,7 +41,15 @@ public:
     QString issuer;           // Wystawca
     QString placeOfIssue;     // MiejsceWystawienia
 
-    P_DocFiles Attachments;
+    // The attachments, read from the stored "Pliki" text on first use: a list of
+    // thousands of documents paints and sorts most of them without ever needing them.
+    // Records are read on one thread (the first use fills in the list).
+    P_DocFiles& attachments();
+    const P_DocFiles& attachments() const;
+    // Keeps the stored text in place of the attachments until they are first used.
+    void setAttachmentsText(const QString& text);
+    // The number of attachments, and of those with at least one file, without reading them.
+    P_DocFiles::Counts attachmentCounts() const;
 
     // Filled only by the import from the other archive program; never stored here.
     QStringList linkedPersons;
@@ -54,4 +62,10 @@ public:
     bool Overdue() const;
     // Title of a general document: "name [number]", or whichever of the two is present.
     QString displayName() const;
+
+private:
+    void readAttachments() const;
+
+    mutable P_DocFiles m_attachments;
+    mutable QString m_unreadAttachments;   // the stored text, until the first use
 };

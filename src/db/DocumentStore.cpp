@@ -127,7 +127,7 @@ int DA_Baza::saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGr
     QStringList fields = customs ? kCustomsFields : kGeneralFields;
     QVariantList values = customs ? customsValues(item) : generalValues(item);
     fields << QStringLiteral("Pliki");
-    values << item.Attachments.AttachmentsToText();
+    values << item.attachments().AttachmentsToText();
 
     bool ok;
     if (!exists) {
@@ -361,7 +361,7 @@ int DA_Baza::RunListQuery(bool refresh)
         items.records.reserve(count->integer(0));
     const BoundStatement s = buildListQuery();
     if (const auto rows = m_dm.select(s.sql, s.values)) {
-        const RowReader reader(*rows, type);
+        RowReader reader(*rows, type);
         while (rows->next()) {
             items.records.emplace_back(P_Object::NoNewId{});
             reader.read(*rows, items.records.last());
@@ -400,7 +400,7 @@ void DA_Baza::ColumnClick(int code)
 QList<int> DA_Baza::AttachmentOrder(const DA_Item& item) const
 {
     const int type = currentType();
-    return attachmentOrder(item.Attachments, filesSortColumn(type), filesSortAscending(type));
+    return attachmentOrder(item.attachments(), filesSortColumn(type), filesSortAscending(type));
 }
 
 void DA_Baza::ReadColumnLayout(const QString& path, int groupType)
@@ -457,7 +457,7 @@ int GeneralDocumentCopier::copy(const DA_Item& item, int targetGroup)
     if (exists)
         return 2;
     QVariantList values = generalValues(item);
-    values << item.Attachments.AttachmentsToText() << item.id() << targetGroup;
+    values << item.attachments().AttachmentsToText() << item.id() << targetGroup;
     for (int i = 0; i < values.size(); ++i)
         s.insert.bindValue(i, values.at(i));
     return s.insert.exec() ? 1 : 0;

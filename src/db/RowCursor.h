@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,6 +18,14 @@ public:
     virtual QString text(int column) const = 0;
     virtual bool isNull(int column) const = 0;
     virtual qint64 integer(int column) const = 0;
+    // The stored UTF-8 bytes of a text column, valid until next(); false when the
+    // cursor has no such bytes and text() must be used.
+    virtual bool utf8(int column, QByteArrayView& bytes) const
+    {
+        Q_UNUSED(column);
+        Q_UNUSED(bytes);
+        return false;
+    }
     // Why the last next() returned false when it was not the end of the rows; empty at the end.
     virtual QString error() const = 0;
 };

@@ -4,6 +4,8 @@
 
 #include "db/RowCursor.h"
 
+#include <algorithm>
+
 RowReader::RowReader(const RowCursor& c, int groupType) : m_type(groupType)
 {
     auto at = [&](const char* name) { return c.columnIndex(QLatin1String(name)); };
@@ -32,13 +34,29 @@ RowReader::RowReader(const RowCursor& c, int groupType) : m_type(groupType)
     m_expiry = at("DataWaznosci");
     m_issuer = at("Wystawca");
     m_place = at("MiejsceWystawienia");
+    for (int i : {m_id, m_group, m_files, m_notes, m_own, m_docNo, m_proc, m_oper, m_dZgl, m_dDos, m_dZak, m_invoice,
+                  m_sender, m_receiver, m_clearance, m_goods, m_name, m_number, m_value, m_binder, m_folder, m_issue,
+                  m_expiry, m_issuer, m_place})
+        m_columnCount = std::max(m_columnCount, i + 1);
+    m_pools.resize(size_t(m_columnCount));
 }
 
-void RowReader::read(const RowCursor& row, DA_Item& item) const
+QString RowReader::text(const RowCursor& row, int column)
 {
-    auto text = [&](int i) { return i < 0 ? QString() : row.text(i); };
+    if (column < 0)
+        return {};
+    QByteArrayView bytes;
+    if (!row.utf8(column, bytes))
+        return row.text(column);
+    return m_pools[size_t(column)].text(bytes);
+}
+
+void RowReader::read(const RowCursor& row, DA_Item& item)
+{
+    auto text = [&](int i) { return this->text(row, i); };
     auto date = [&](int i) { return i < 0 || row.isNull(i) ? QString() : TBazaDM::DateColumnToText(row.text(i)); };
-    item.setId(text(m_id));
+    // Identifiers and attachment lists never repeat: no pool for them.
+    item.setId(m_id < 0 ? QString() : row.text(m_id));
     item.groupCode = m_group < 0 ? 0 : int(row.integer(m_group));
     if (m_type == 2) {
         item.ownNumber = text(m_own);
@@ -66,5 +84,5 @@ void RowReader::read(const RowCursor& row, DA_Item& item) const
         item.placeOfIssue = text(m_place);
         item.notes = text(m_notes);
     }
-    item.Attachments.AttachmentsFromText(text(m_files));
+    item.setAttachmentsText(m_files < 0 ? QString() : row.text(m_files));
 }

@@ -1,17 +1,25 @@
 #pragma once
+#include "db/TextPool.h"
+
+#include <QString>
+
+#include <vector>
 
 class DA_Item;
 class RowCursor;
 
 // Reads documents from the rows of one select: the column positions are looked up
-// once, then every row is read by position.
+// once, then every row is read by position. Equal short texts of a column share one
+// string across the rows a reader reads.
 class RowReader
 {
 public:
     RowReader(const RowCursor& columns, int groupType);
-    void read(const RowCursor& row, DA_Item& item) const;
+    void read(const RowCursor& row, DA_Item& item);
 
 private:
+    QString text(const RowCursor& row, int column);
+
     int m_type;
     int m_id, m_group, m_files;
     // Customs.
@@ -19,4 +27,6 @@ private:
     // General.
     int m_name, m_number, m_value, m_binder, m_folder, m_issue, m_expiry, m_issuer, m_place;
     int m_notes;
+    int m_columnCount = 0;
+    std::vector<TextPool> m_pools;   // by column position
 };

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -54,56 +55,109 @@ QCollatorSortKey SortCollator::sortKey(const QString& text) const
     return m_collator.sortKey(wordSortText(text));
 }
 
+namespace {
+
+bool asciiDigits(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+    return true;
+}
+
+// Keys made of digits alone (values, dates, counts) collate as their characters
+// compare, so they need no collation key. An empty key and "!" (a date that is not
+// one) are placed as the collator places them, checked once.
+bool collatesAsDigits(const SortCollator& collator)
+{
+    static const bool yes = collator.compare(QString(), QStringLiteral("!")) < 0
+        && collator.compare(QStringLiteral("!"), QStringLiteral("0")) < 0
+        && collator.compare(QStringLiteral("0"), QStringLiteral("9")) < 0
+        && collator.compare(QStringLiteral("09"), QStringLiteral("1")) < 0;
+    return yes;
+}
+
+// The texts as digits that compare as the collator would, or false when one is not.
+bool asDigitKeys(std::vector<QString>& texts)
+{
+    for (QString& t : texts) {
+        t = SortCollator::wordSortText(t);
+        if (t == QLatin1String("!"))
+            t = QString(1, QChar(1));   // below every digit, above the empty key
+        else if (!asciiDigits(t))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QList<int> sortedOrder(const QList<DA_Item>& records, int code, bool ascending)
 {
     const int n = int(records.size());
     const SortCollator& collator = SortCollator::forUser();
-    // A collation key is costly and a column holds few distinct texts (names, dates,
-    // counts repeat): one key per distinct text, ranked once, then the documents are
-    // ordered by rank, which compares as fast as an integer.
-    // Mostly distinct texts (values) gain nothing from it and pay for the hashing:
-    // when most of the first texts differ, the rest get their keys directly.
+    // A column holds few distinct texts (names, dates, counts repeat): one key per
+    // distinct text, ranked once, then the documents are ordered by rank, which
+    // compares as fast as an integer. Mostly distinct texts (values) gain nothing from
+    // it and pay for the hashing: when most of the first texts differ, the rest are
+    // taken as they come.
     constexpr int kProbe = 20000;
     bool repeats = true;
     QHash<QString, int> distinctOf;
-    std::vector<QCollatorSortKey> keys;
+    std::vector<QString> texts;
     std::vector<int> distinct(n);
-    keys.reserve(n);
+    texts.reserve(n);
     for (int i = 0; i < n; ++i) {
-        if (repeats && i == kProbe && keys.size() * 2 > size_t(i)) {
+        if (repeats && i == kProbe && texts.size() * 2 > size_t(i)) {
             repeats = false;
             distinctOf.clear();
         }
-        const QString text = Columns::cellText(records.at(i), code, false);
+        QString text = Columns::cellText(records.at(i), code, false);
         if (!repeats) {
-            distinct[i] = int(keys.size());
-            keys.push_back(collator.sortKey(text));
+            distinct[i] = int(texts.size());
+            texts.push_back(std::move(text));
             continue;
         }
         auto it = distinctOf.find(text);
         if (it == distinctOf.end()) {
-            it = distinctOf.insert(text, int(keys.size()));
-            keys.push_back(collator.sortKey(text));
+            it = distinctOf.insert(text, int(texts.size()));
+            texts.push_back(std::move(text));
         }
         distinct[i] = *it;
     }
+    distinctOf.clear();
+
+    // Values, dates and counts compare as plain digit strings; other texts by their
+    // collation keys, which are costly to make but quick to compare.
+    const bool numericKey = code == 100 || code == 1004 || code == 1005 || code == 1008;
+    std::vector<QCollatorSortKey> keys;
+    std::function<int(int, int)> compare;
+    if (numericKey && collatesAsDigits(collator) && asDigitKeys(texts)) {
+        compare = [&](int a, int b) { return QStringView(texts[a]).compare(QStringView(texts[b])); };
+    } else {
+        keys.reserve(texts.size());
+        for (const QString& t : texts)
+            keys.push_back(collator.sortKey(t));
+        compare = [&](int a, int b) { return keys[a].compare(keys[b]); };
+    }
+
     std::vector<int> idx(n);
     std::iota(idx.begin(), idx.end(), 0);
     // Ties: the older document (higher position) first, so that reversing gives newer first.
-    if (keys.size() * 2 > size_t(n)) {
+    if (texts.size() * 2 > size_t(n)) {
         // Ranking would sort nearly as many keys twice.
         std::sort(idx.begin(), idx.end(), [&](int a, int b) {
-            const int c = keys[distinct[a]].compare(keys[distinct[b]]);
+            const int c = compare(distinct[a], distinct[b]);
             return c != 0 ? c < 0 : a > b;
         });
     } else {
-        std::vector<int> byKey(keys.size());
+        std::vector<int> byKey(texts.size());
         std::iota(byKey.begin(), byKey.end(), 0);
-        std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+        std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return compare(a, b) < 0; });
         // Texts whose keys compare equal (e.g. differing only in case) share a rank.
-        std::vector<int> rank(keys.size());
+        std::vector<int> rank(texts.size());
         for (size_t k = 0; k < byKey.size(); ++k)
-            rank[byKey[k]] = k > 0 && keys[byKey[k]].compare(keys[byKey[k - 1]]) == 0 ? rank[byKey[k - 1]] : int(k);
+            rank[byKey[k]] = k > 0 && compare(byKey[k], byKey[k - 1]) == 0 ? rank[byKey[k - 1]] : int(k);
         std::sort(idx.begin(), idx.end(), [&](int a, int b) {
             const int ra = rank[distinct[a]];
             const int rb = rank[distinct[b]];

@@ -165,6 +165,12 @@ public:
         const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
         return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
     }
+    bool utf8(int column, QByteArrayView& bytes) const override
+    {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        bytes = QByteArrayView(data, data ? sqlite3_column_bytes(m_stmt, column) : 0);
+        return true;
+    }
     bool isNull(int column) const override { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
     qint64 integer(int column) const override { return sqlite3_column_int64(m_stmt, column); }
     QString error() const override { return m_error; }

@@ -106,13 +106,13 @@ void datePart(const QDomElement& e, const QString& attribute, QString& field)
 
 void addAttachment(DA_Item& record, const QString& code, const QString& number, const QString& notes = {})
 {
-    if (record.Attachments.ContainsCodeAndNumber(code, number))
+    if (record.attachments().ContainsCodeAndNumber(code, number))
         return;
     P_DocFile a;
     a.Code = code;
     a.Number = number;
     a.Notes = notes;
-    record.Attachments.append(a);
+    record.attachments().append(a);
 }
 
 // Documents listed below a goods item (or the DS message), as attachments without files.

@@ -261,9 +261,9 @@ bool MirovexImport::fillRecord(DA_Item& item)
 
     const QString files = t.text(col[cDokumenty]);
     if (m_options.separateAttachments)
-        item.Attachments.AttachmentsFromImportText(files);
+        item.attachments().AttachmentsFromImportText(files);
     else
-        item.Attachments.AttachmentsFromImportTextGrouped(files);
+        item.attachments().AttachmentsFromImportTextGrouped(files);
     return true;
 }
 
@@ -283,7 +283,7 @@ bool MirovexImport::importRow(QStringList& filesToCopy)
     if (saved != 1)
         return true;   // the document exists already: nothing written, nothing copied
     ++m_summary.inserted;
-    for (const P_DocFile& a : std::as_const(item.Attachments))
+    for (const P_DocFile& a : std::as_const(item.attachments()))
         for (const P_FileItem& f : a.Files)
             filesToCopy << f.StoredName;
     return true;

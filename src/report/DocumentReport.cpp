@@ -167,7 +167,7 @@ private:
 
     void attachments(const DA_Item& item, double y)
     {
-        const int count = static_cast<int>(item.Attachments.size());
+        const int count = static_cast<int>(item.attachments().size());
         if (count == 0)
             return;
         const double x = m_x;
@@ -179,7 +179,7 @@ private:
         y += h + mm(2);
 
         for (int n = 1; n <= count; ++n) {
-            const P_DocFile& a = item.Attachments.at(n - 1);
+            const P_DocFile& a = item.attachments().at(n - 1);
             QStringList files;
             for (qsizetype k = 0; k < a.Files.size(); ++k)
                 if (const QString label = a.FileLabel(k); !label.isEmpty())

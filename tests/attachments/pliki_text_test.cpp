@@ -2,6 +2,8 @@
 // reading of every line form, and loading of damaged texts.
 #include "AttachmentFolders.h"
 
+#include <algorithm>
+
 namespace {
 
 P_DocFile attachment(const QString& code, const QString& number, const QString& notes,
@@ -140,4 +142,34 @@ TEST_F(AttachmentTextFiles, ReadingNeverTouchesTheFilesFolder)
     EXPECT_EQ(list.at(0).FilePath(0), filesFolder() + QStringLiteral("{K}.jpg"));
     EXPECT_EQ(list.at(0).FilePath(1), QString()) << "a stored name with a folder part points nowhere";
     EXPECT_EQ(storedFiles(), QStringList{"{K}.jpg"});
+}
+
+// The list counts attachments without reading them: the counts must be what reading
+// gives, for every line form, damaged texts and every cut of a valid text.
+TEST(AttachmentText, CountingAgreesWithReading)
+{
+    P_DocFiles valid;
+    valid << attachment("A", "1", "n", {{"x", "{1}.jpg"}, {"", "{2}.pdf"}}) << attachment("", "", "")
+          << attachment("", "", "", {{"y", "{3}.png"}});
+    QStringList texts = {
+        "", "#PLIK#", "#PLIK#\r\n#K", "#PLIK#\r\n#\r\n#\r\n#\r\n",
+        "#PLIK_NUM5#\r\n#K\r\n#N\r\n#U\r\n#skipped\r\n*f\r\n#s.jpg\r\n",
+        "#PLIK#\r\n#K\r\n#N\r\n#U\r\n#s.jpg\r\n", "#PLIK#\r#K\r#N\r#U\r*f\r#s.jpg", "#PLIK#\n#K\n#N\n#U\n*f\n#s.jpg\n",
+        "*f\r\n#s.jpg\r\n#t.jpg\r\n#PLIK#\r\n#K\r\n#\r\n#\r\n",
+        "#PLIK#\r\n#\r\n#\r\n#\r\n*f\r\n#\r\n*g\r\n#t.pdf\r\n", "#PLIK#\r\n#\r\n#\r\n#\r\n*f\r\n#\r\n",
+        "#PLIK#\r\n#\r\n#\r\n#\r\n#\r\n#PLIK#\r\n#\r\n#\r\n#\r\n*f\r\n#s\r\n",
+        "#PLIK#\r\n#PLIK#\r\n#PLIK#\r\n#PLIK#\r\n#PLIK#\r\n", "#PLIK#\r\n#K\r\n#\r\n#\r\n*f", "#PLIK#\r\n#K\r\n#\r\n#\r\n*f\r\n",
+        "#PLIK#\r\n#A\r\n#\r\n#\r\n#plik#\r\n#PLIK# \r\n", "\r\n\n\r\r\n", "*\r\n#\r\n*", "#PLIK#\r\n\r\n\r\n\r\n*\r\n*x\r\n",
+    };
+    const QString whole = valid.AttachmentsToText();
+    for (qsizetype cut = 0; cut <= whole.size(); ++cut)
+        texts << whole.left(cut);
+    for (const QString& text : texts) {
+        const P_DocFiles list = read(text);
+        const qsizetype withFiles =
+            std::count_if(list.cbegin(), list.cend(), [](const P_DocFile& a) { return !a.Files.isEmpty(); });
+        const P_DocFiles::Counts counts = P_DocFiles::CountInText(text);
+        EXPECT_EQ(counts.attachments, list.size()) << text.toStdString();
+        EXPECT_EQ(counts.withFiles, withFiles) << text.toStdString();
+    }
 }

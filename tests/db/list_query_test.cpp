@@ -212,3 +212,56 @@ TEST(ListQuery, IndexedSearchEqualsPlainScan)
     a.store->Delete(first.id());
     EXPECT_TRUE(query(*a.store, 1, "", "", "zupełnie").isEmpty());
 }
+
+// A loaded list shares equal short texts among documents and keeps attachment lists
+// unread until used: every field must still read as the document saved, past the
+// point where columns of mostly different texts stop being shared.
+TEST(ListQuery, LoadedDocumentsReadAsSaved)
+{
+    TestArchive a;
+    a.state.setCurrentGroup(1);
+    const QStringList binders = {"Segregator 1", "Łódź", "", "Żółć gęślą", "segregator 1"};
+    QList<DA_Item> saved;
+    a.dm.beginTransaction();
+    for (int i = 0; i < 700; ++i) {
+        DA_Item d;
+        d.name = QStringLiteral("Faktura %1").arg(i % 7);
+        d.number = QStringLiteral("%1/2015").arg(i);
+        d.value = i % 3 ? QStringLiteral("%1,50").arg(i) : QString();
+        d.binder = binders.at(i % binders.size());
+        d.folder = i % 2 ? QStringLiteral("Teczka") : QString();
+        d.issuer = QString(70, QChar(u'ą')) + QString::number(i % 2);   // too long to be shared
+        d.placeOfIssue = QStringLiteral("Kraków");
+        d.issueDate = QStringLiteral("01-02-%1").arg(2000 + i % 20);
+        d.notes = QStringLiteral("uwagi %1\r\ndruga linia").arg(i);
+        for (int k = 0; k < i % 3; ++k) {
+            P_DocFile f(P_Object::NoNewId{});
+            f.Code = QStringLiteral("Skan");
+            if (k == 1)
+                f.Files.append(P_FileItem{QStringLiteral("strona"), QStringLiteral("{%1}.jpg").arg(i)});
+            d.attachments().append(f);
+        }
+        ASSERT_EQ(a.store->Save(d), 1);
+        saved.prepend(d);   // the list is newest first
+    }
+    a.dm.commit();
+    ASSERT_EQ(a.store->RunListQuery(), 1);
+    const QList<DA_Item>& loaded = a.store->items.records;
+    ASSERT_EQ(loaded.size(), saved.size());
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        const DA_Item& got = loaded.at(i);
+        const DA_Item& want = saved.at(i);
+        EXPECT_EQ(got.attachmentCounts().attachments, want.attachments().size()) << i;
+        const QStringList gotFields = {got.id(), got.name, got.number, got.value, got.binder, got.folder, got.issuer,
+                                       got.placeOfIssue, got.issueDate, got.notes, got.attachments().AttachmentsToText()};
+        const QStringList wantFields = {want.id(), want.name, want.number, want.value, want.binder, want.folder,
+                                        want.issuer, want.placeOfIssue, want.issueDate, want.notes,
+                                        want.attachments().AttachmentsToText()};
+        ASSERT_EQ(gotFields, wantFields) << i;
+    }
+    // A shared text changed in one document stays as it was in the others.
+    DA_Item& first = a.store->items.records.first();
+    const QString place = a.store->items.records.last().placeOfIssue;
+    first.placeOfIssue.append(QStringLiteral(" Podgórze"));
+    EXPECT_EQ(a.store->items.records.last().placeOfIssue, place);
+}

@@ -31,7 +31,7 @@ TEST(Records, CustomsRoundTripWithEmptyAndRealDates)
     P_DocFile att;
     att.Code = "Faktura";
     att.Number = "FV/1";
-    item.Attachments.append(att);
+    item.attachments().append(att);
     ASSERT_EQ(a.store->Save(item), 1);
     EXPECT_TRUE(columnOf(a.dm, "ZV_ITEMS", "DataZgl", item.id()).isNull());
     EXPECT_TRUE(columnOf(a.dm, "ZV_ITEMS", "DataZak", item.id()).isNull());
@@ -46,8 +46,8 @@ TEST(Records, CustomsRoundTripWithEmptyAndRealDates)
     EXPECT_EQ(back.deliveryTerm, "2015-12-31");
     EXPECT_EQ(back.declarationDate, "");
     EXPECT_EQ(back.completionDate, "");
-    ASSERT_EQ(back.Attachments.size(), 1);
-    EXPECT_EQ(back.Attachments[0].Number, "FV/1");
+    ASSERT_EQ(back.attachments().size(), 1);
+    EXPECT_EQ(back.attachments()[0].Number, "FV/1");
 }
 
 TEST(Records, GeneralUpdateKeepsTextsAndUsesShownGroup)
@@ -199,4 +199,27 @@ TEST(Records, OverdueAndDisplayName)
         d.number = n.number;
         EXPECT_EQ(d.displayName(), n.shown);
     }
+}
+
+// Attachments kept as their stored text until used: copies, changes and counts behave
+// as for attachments read at once.
+TEST(Records, AttachmentsReadOnFirstUse)
+{
+    const QString text = QStringLiteral("#PLIK#\r\n#Skan\r\n#1\r\n#\r\n*strona\r\n#{A}.jpg\r\n#PLIK#\r\n#Pusty\r\n#\r\n#\r\n");
+    DA_Item stored(P_Object::NoNewId{});
+    stored.setAttachmentsText(text);
+    EXPECT_EQ(stored.attachmentCounts().attachments, 2);
+    EXPECT_EQ(stored.attachmentCounts().withFiles, 1);
+
+    DA_Item copy = stored;   // copied before either was read
+    copy.attachments().removeAt(0);
+    EXPECT_EQ(copy.attachmentCounts().attachments, 1);
+    EXPECT_EQ(copy.attachmentCounts().withFiles, 0);
+    EXPECT_EQ(std::as_const(stored).attachments().AttachmentsToText(), text);
+
+    stored.attachments()[1].Files.append(P_FileItem{QStringLiteral("s"), QStringLiteral("{B}.pdf")});
+    EXPECT_EQ(stored.attachmentCounts().withFiles, 2);
+    stored.setAttachmentsText(QString());
+    EXPECT_TRUE(stored.attachments().isEmpty());
+    EXPECT_EQ(stored.attachmentCounts().attachments, 0);
 }

@@ -125,7 +125,7 @@ TEST(Columns, CellTexts)
     EXPECT_EQ(Columns::cellText(d, 100, true, 0), "0");
     P_DocFile empty, withFile;
     withFile.Files.append(P_FileItem{"skan", "{X}.jpg"});
-    d.Attachments << empty << withFile;
+    d.attachments() << empty << withFile;
     EXPECT_EQ(Columns::cellText(d, 100, true), "2");
     EXPECT_EQ(Columns::cellText(d, 100, false), "0001") << "the key counts attachments with files";
     EXPECT_EQ(Columns::cellText(d, 4242, true), "");
@@ -275,8 +275,8 @@ TEST(Sorting, TextsThatCollateEqualKeepPositionOrder)
                 d.value = values.at(i);
                 d.issueDate = dates.at(i);
                 for (qsizetype k = 0; k < i % 3; ++k)
-                    d.Attachments.append(P_DocFile());
-                for (P_DocFile& f : d.Attachments)
+                    d.attachments().append(P_DocFile());
+                for (P_DocFile& f : d.attachments())
                     f.Files.append(P_FileItem{QStringLiteral("s"), QStringLiteral("a.jpg")});
                 records.append(d);
             }
@@ -293,5 +293,37 @@ TEST(Sorting, TextsThatCollateEqualKeepPositionOrder)
             std::reverse(expected.begin(), expected.end());
             EXPECT_EQ(sortedOrder(records, code, false), expected) << "code " << code << " copies " << copies << " descending";
         }
+    }
+}
+
+// Values, dates and counts whose keys are all digits are ordered without collation
+// keys: the order must be the collator's, with empty keys and dates that are not
+// dates among them, in both directions.
+TEST(Sorting, DigitKeysSortAsCollated)
+{
+    const QStringList values = {"10", "1 000,00", "-5", "", "0,5", "12345678901", "10,5", "-0,01", "999", "10"};
+    const QStringList dates = {"2015", "", "31-02-2015", "01-2015", "2015-01-01", "bez daty", "1999", "12-2015",
+                               "2015", "31-12-1999"};
+    QList<DA_Item> records;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        DA_Item d(P_Object::NoNewId{});
+        d.value = values.at(i);
+        d.issueDate = dates.at(i);
+        d.expiryDate = dates.at(dates.size() - 1 - i);
+        d.setAttachmentsText(QString(QStringLiteral("#PLIK#\r\n#\r\n#\r\n#\r\n*s\r\n#a.jpg\r\n")).repeated(int(i % 4)));
+        records.append(d);
+    }
+    const SortCollator& collator = SortCollator::forUser();
+    for (int code : {1004, 1005, 1008, 100}) {
+        QList<int> expected(records.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const int c = collator.compare(Columns::cellText(records.at(a), code, false),
+                                           Columns::cellText(records.at(b), code, false));
+            return c != 0 ? c < 0 : a > b;
+        });
+        EXPECT_EQ(sortedOrder(records, code, true), expected) << "code " << code;
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(sortedOrder(records, code, false), expected) << "code " << code << " descending";
     }
 }

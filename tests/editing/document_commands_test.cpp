@@ -185,7 +185,7 @@ TEST(DocumentCommandsCopy, CopyRepeatsEveryFieldWithoutAttachments)
     P_DocFile attachment;
     attachment.Code = "FV";
     ASSERT_TRUE(attachment.AddFile("skan", src.file("skan.jpg"), true));
-    original.Attachments << attachment;
+    original.attachments() << attachment;
     rig.store().Save(original);
     rig.store().RunListQuery();
 
@@ -195,11 +195,11 @@ TEST(DocumentCommandsCopy, CopyRepeatsEveryFieldWithoutAttachments)
     EXPECT_GE(rig.store().items.rowOf(result.selectId), 0);
     const DA_Item copy = rig.stored(result.selectId);
     EXPECT_EQ(copy.name, "Faktura - kopia");
-    EXPECT_TRUE(copy.Attachments.isEmpty());
+    EXPECT_TRUE(copy.attachments().isEmpty());
     for (int code : {1000, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1020})
         EXPECT_EQ(Columns::cellText(copy, code, false), Columns::cellText(original, code, false)) << code;
-    EXPECT_TRUE(QFile::exists(original.Attachments[0].FilePath(0)));
-    EXPECT_EQ(rig.stored(original.id()).Attachments.CountFiles(), 1);
+    EXPECT_TRUE(QFile::exists(original.attachments()[0].FilePath(0)));
+    EXPECT_EQ(rig.stored(original.id()).attachments().CountFiles(), 1);
 }
 
 TEST(DocumentCommandsDelete, ThreeSelectedDocumentsGoWithTheirFiles)
@@ -217,15 +217,15 @@ TEST(DocumentCommandsDelete, ThreeSelectedDocumentsGoWithTheirFiles)
             testsupport::writeAll(source, "pdf");
             P_DocFile attachment;
             attachment.AddFile({}, source, true);
-            item.Attachments << attachment;
+            item.attachments() << attachment;
         }
         rig.store().Save(item);
         if (i < 3) {
             ids << item.id();
-            for (const P_DocFile& a : item.Attachments)
+            for (const P_DocFile& a : item.attachments())
                 files << a.FilePath(0);
         } else {
-            keptFile = item.Attachments[0].FilePath(0);
+            keptFile = item.attachments()[0].FilePath(0);
         }
     }
     // One file is already missing: the rest are deleted all the same.

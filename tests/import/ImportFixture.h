@@ -66,7 +66,7 @@ struct ImportFixture
 inline QString attachmentsOf(const DA_Item& item)
 {
     QStringList parts;
-    for (const P_DocFile& a : item.Attachments)
+    for (const P_DocFile& a : item.attachments())
         parts << a.Code + QChar('|') + a.Number + QChar('|') + a.Notes;
     return parts.join(QChar(';'));
 }

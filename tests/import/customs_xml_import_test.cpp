@@ -96,7 +96,7 @@ TEST(CustomsXmlImport, EachKindIntoEmptyArchive)
         EXPECT_EQ(attachmentsOf(stored), c.attachments);
         EXPECT_EQ(stored.invoiceNumber, "");
         EXPECT_EQ(stored.customsNotes, "");
-        for (const P_DocFile& a : stored.Attachments)
+        for (const P_DocFile& a : stored.attachments())
             EXPECT_TRUE(a.Files.isEmpty());
 
         EXPECT_FALSE(QFileInfo::exists(path));
@@ -172,7 +172,7 @@ TEST(CustomsXmlImport, ReimportUpdatesAndKeepsAttachments)
     scan.Code = "Faktura korygująca";
     scan.Number = "KOR/2015/12";
     scan.AddFile("skan strony 1", "{0A1B2C3D-0000-0000-0000-000000000001}.jpg", false);
-    edited.Attachments.append(scan);
+    edited.attachments().append(scan);
     edited.customsNotes = "Sprawdzone przez agencję";
     edited.invoiceNumber = "FV/2015/0311";
     ASSERT_EQ(f.archive.store->Save(edited), 2);
@@ -188,8 +188,8 @@ TEST(CustomsXmlImport, ReimportUpdatesAndKeepsAttachments)
     ASSERT_TRUE(f.archive.store->LoadById(first.documentId, back));
     EXPECT_EQ(attachmentsOf(back), "N380|FV/2015/0311|faktura handlowa;N337|15PL301000DS000123|;"
                                    "Faktura korygująca|KOR/2015/12|");
-    ASSERT_EQ(back.Attachments[2].Files.size(), 1);
-    EXPECT_EQ(back.Attachments[2].Files[0].StoredName, "{0A1B2C3D-0000-0000-0000-000000000001}.jpg");
+    ASSERT_EQ(back.attachments()[2].Files.size(), 1);
+    EXPECT_EQ(back.attachments()[2].Files[0].StoredName, "{0A1B2C3D-0000-0000-0000-000000000001}.jpg");
     EXPECT_EQ(back.customsNotes, "Sprawdzone przez agencję");
     EXPECT_EQ(back.invoiceNumber, "FV/2015/0311");
     EXPECT_EQ(back.procedure, "4000") << "the procedure is rebuilt, not appended to again";
@@ -486,7 +486,7 @@ TEST(CustomsXmlReader, ReadsWithoutWriting)
     EXPECT_EQ(attachmentsOf(record), "N705|A B|pierwsza druga;DSK||");
 
     P_DocFiles again;
-    again.AttachmentsFromText(record.Attachments.AttachmentsToText());
+    again.AttachmentsFromText(record.attachments().AttachmentsToText());
     EXPECT_EQ(again.size(), 2);
 }
 

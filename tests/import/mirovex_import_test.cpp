@@ -167,10 +167,10 @@ TEST(MirovexImport, FilesStayInsideBothFolders)
 
     const DA_Item bills = f.doc(kBills);
     // Grouped reader: the two documents (missing file, climbing name) and one photo attachment.
-    ASSERT_EQ(bills.Attachments.size(), 3);
-    EXPECT_EQ(bills.Attachments[0].Files[0].StoredName, "{633A50EE-E0F9-E038-EB8F-624FB804D820}.pdf");
-    EXPECT_EQ(bills.Attachments[1].Files[0].StoredName, "..\\..\\poza_archiwum.txt");
-    EXPECT_TRUE(bills.Attachments[1].FilePath(0).isEmpty() || !QFileInfo::exists(bills.Attachments[1].FilePath(0)));
+    ASSERT_EQ(bills.attachments().size(), 3);
+    EXPECT_EQ(bills.attachments()[0].Files[0].StoredName, "{633A50EE-E0F9-E038-EB8F-624FB804D820}.pdf");
+    EXPECT_EQ(bills.attachments()[1].Files[0].StoredName, "..\\..\\poza_archiwum.txt");
+    EXPECT_TRUE(bills.attachments()[1].FilePath(0).isEmpty() || !QFileInfo::exists(bills.attachments()[1].FilePath(0)));
     EXPECT_EQ(s.text(), "Import został zakończony.\n\nWszystkich dokumentów: 8\n\nWstawiono do bazy dokumentów: 8"
                         "\n\nPominięte pliki o niedozwolonej nazwie: 1\n\nBrakujące pliki w folderze MX_Files: 1");
 }
@@ -205,14 +205,14 @@ TEST(MirovexImport, AttachmentReaders)
         MirovexFixture f;
         f.run(0, 0, c.separate);
         const DA_Item car = f.doc(kCar);
-        ASSERT_EQ(car.Attachments.size(), c.attachments) << c.separate;
+        ASSERT_EQ(car.attachments().size(), c.attachments) << c.separate;
         QList<int> files;
-        for (const P_DocFile& a : car.Attachments)
+        for (const P_DocFile& a : car.attachments())
             files << a.Files.size();
         EXPECT_EQ(files, c.files);
-        EXPECT_EQ(car.Attachments[0].Code, "Umowa");
-        EXPECT_EQ(car.Attachments[0].Notes, "podpisana");
-        EXPECT_EQ(car.Attachments[0].Files[0].StoredName, "{03E0A813-BDC2-AE99-63D2-E49085EF3430}.pdf");
+        EXPECT_EQ(car.attachments()[0].Code, "Umowa");
+        EXPECT_EQ(car.attachments()[0].Notes, "podpisana");
+        EXPECT_EQ(car.attachments()[0].Files[0].StoredName, "{03E0A813-BDC2-AE99-63D2-E49085EF3430}.pdf");
     }
 }
 

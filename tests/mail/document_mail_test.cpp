@@ -274,7 +274,7 @@ TEST(DocumentMail, CommandLineSendsWithTheSettingsFileAndReportsFailureInOneLine
 {
     MailArchive m;
     DA_Item doc = m.archive.addGeneral(1, "Umowa", "7/2020");
-    doc.Attachments = m.attachments;
+    doc.attachments() = m.attachments;
     ASSERT_NE(m.archive.store->Save(doc), 0);
     mailrig::SmtpServer server({"--refuse-rcpt", "nieznany"});
     Settings s = serverSettings(server.port());

@@ -74,9 +74,9 @@ int main(int argc, char** argv)
             P_DocFile a;
             a.Notes = tag;
             a.AddFile(QString(), source, true);
-            item.Attachments.append(a);
+            item.attachments().append(a);
             if (store.Save(item) == 0 || !write.commit())
-                item.Attachments.last().DeleteFilesAndClear();
+                item.attachments().last().DeleteFilesAndClear();
             break;
         }
         default: {

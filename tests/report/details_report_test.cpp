@@ -30,7 +30,7 @@ DA_Item fullDocument()
     P_DocFile codeOnly;
     codeOnly.Code = QStringLiteral("Faktura");
     codeOnly.Notes = QStringLiteral(" \n ");
-    d.Attachments << full << codeOnly;
+    d.attachments() << full << codeOnly;
     return d;
 }
 
@@ -132,7 +132,7 @@ TEST(DetailsReport, ManyFilesOfOneAttachmentBreakAcrossPagesWithoutLoss)
     scans.Code = QStringLiteral("Skany");
     for (int i = 1; i <= 120; ++i)
         scans.AddFile(QStringLiteral("strona%1").arg(i), QStringLiteral("{S%1}.jpg").arg(i), false);
-    d.Attachments << scans;
+    d.attachments() << scans;
     rig.save(d);
     auto doc = probe::open(rig.write(detailsOf(rig.list())));
     ASSERT_TRUE(doc);

@@ -85,7 +85,7 @@ struct AttRig
     {
         DA_Item item;
         item.name = name;
-        item.Attachments = std::move(attachments);
+        item.attachments() = std::move(attachments);
         rig.baza.Save(item);
         rig.window.OdswiezListe(true, item.id());
         rig.window.TimerShowInfoDokTimer();
@@ -155,9 +155,9 @@ TEST(AttachmentCommands, AddThroughTheEditorThenViewWithTheDesktopOrThePdfProgra
     r.click("ButtonDodaj");
 
     DA_Item item = r.stored(id);
-    ASSERT_EQ(item.Attachments.size(), 1);
-    EXPECT_EQ(item.Attachments.at(0).Code, QStringLiteral("skan1"));
-    EXPECT_EQ(item.Attachments.at(0).Files.size(), 2);
+    ASSERT_EQ(item.attachments().size(), 1);
+    EXPECT_EQ(item.attachments().at(0).Code, QStringLiteral("skan1"));
+    EXPECT_EQ(item.attachments().at(0).Files.size(), 2);
     EXPECT_EQ(r.storedFiles().size(), 2);
 
     struct Case { int row; QString program; bool external; };
@@ -186,7 +186,7 @@ TEST(AttachmentCommands, ANewAttachmentClosedAtOnceKeepsNothingAndEditWithoutRow
     const QString id = r.show();
     whenEditorShown([](TFormZalacznikEdycja*) {});
     r.click("ButtonDodaj");
-    EXPECT_TRUE(r.stored(id).Attachments.isEmpty());
+    EXPECT_TRUE(r.stored(id).attachments().isEmpty());
     r.rig.window.attachmentPanel()->editButton()->setEnabled(true);
     r.click("ButtonEdytuj");
     EXPECT_EQ(r.dialogs.messages.last(), QStringLiteral("Zaznacz załącznik na liście!"));
@@ -205,7 +205,7 @@ TEST(AttachmentCommands, CutFilesAreGoneAtCloseUnlessPastedElsewhere)
     r.selectFileRow(0);
     r.trigger("Wytnijplik1");
     EXPECT_EQ(r.storedFiles().size(), 2);
-    EXPECT_EQ(r.stored(first).Attachments.at(0).Files.size(), 1);
+    EXPECT_EQ(r.stored(first).attachments().at(0).Files.size(), 1);
 
     // Paste into another document's attachment: same stored name, moved entry.
     const QString second = r.show({r.attachment("B", {r.txt})}, "Drugi");
@@ -213,19 +213,19 @@ TEST(AttachmentCommands, CutFilesAreGoneAtCloseUnlessPastedElsewhere)
     r.selectFileRow(0);
     r.trigger("Wklejwycietyplik1");
     const DA_Item pasted = r.stored(second);
-    ASSERT_EQ(pasted.Attachments.at(0).Files.size(), 2);
-    EXPECT_TRUE(withSecond.contains(pasted.Attachments.at(0).Files.at(1).StoredName));
+    ASSERT_EQ(pasted.attachments().at(0).Files.size(), 2);
+    EXPECT_TRUE(withSecond.contains(pasted.attachments().at(0).Files.at(1).StoredName));
 
     // Cut again and close: nothing held is left behind, nothing referenced is lost.
     r.selectFileRow(0);
     r.trigger("Wytnijplik1");
-    const QString held = r.stored(second).Attachments.at(0).Files.size() == 1 ? QString() : QString();
+    const QString held = r.stored(second).attachments().at(0).Files.size() == 1 ? QString() : QString();
     Q_UNUSED(held);
     r.dialogs.answers = {UserDialogs::Yes};
     r.rig.window.close();
     QStringList referenced;
     for (const QString& id : {first, second})
-        for (const P_DocFile& a : r.stored(id).Attachments)
+        for (const P_DocFile& a : r.stored(id).attachments())
             for (const P_FileItem& f : a.Files)
                 referenced << f.StoredName;
     referenced.sort();
@@ -240,14 +240,14 @@ TEST(AttachmentCommands, DetachAndInsertMovesTheWholeAttachmentWithItsFiles)
     r.selectFileRow(0);   // "A"
     r.dialogs.answers = {UserDialogs::Yes};
     r.trigger("Wypnijzalacznik1");
-    EXPECT_EQ(r.stored(first).Attachments.size(), 1);
+    EXPECT_EQ(r.stored(first).attachments().size(), 1);
     EXPECT_EQ(r.storedFiles(), files);   // the files stay while held
 
     const QString second = r.show({}, "Drugi");
     r.trigger("Wstawwypietyzalacznik1");
     const DA_Item item = r.stored(second);
-    ASSERT_EQ(item.Attachments.size(), 1);
-    EXPECT_EQ(item.Attachments.at(0).Code, "A");
+    ASSERT_EQ(item.attachments().size(), 1);
+    EXPECT_EQ(item.attachments().at(0).Code, "A");
     EXPECT_EQ(r.storedFiles(), files);
     Q_EMIT r.rig.find<QMenu>("PopupMenuAkcjeZalacznik")->aboutToShow();
     EXPECT_FALSE(r.rig.find<QAction>("Wstawwypietyzalacznik1")->isEnabled());
@@ -260,12 +260,12 @@ TEST(AttachmentCommands, RemovingAFileAndAnAttachmentDeletesTheirStoredFiles)
     r.selectFileRow(1);   // second file of "A"
     r.dialogs.answers = {UserDialogs::Yes};
     r.click("ButtonUsunPrzypisanie");
-    EXPECT_EQ(r.stored(id).Attachments.at(0).Files.size(), 1);
+    EXPECT_EQ(r.stored(id).attachments().at(0).Files.size(), 1);
     EXPECT_EQ(r.storedFiles().size(), 2);
     r.selectFileRow(1);   // "B"
     r.dialogs.answers = {UserDialogs::Yes};
     r.click("ButtonUsun");
-    EXPECT_EQ(r.stored(id).Attachments.size(), 1);
+    EXPECT_EQ(r.stored(id).attachments().size(), 1);
     EXPECT_EQ(r.storedFiles().size(), 1);
 }
 
@@ -278,7 +278,7 @@ TEST(AttachmentCommands, AFileThatCannotBeCopiedIsNamedAndAFailedSaveLeavesNoCop
     r.dialogs.fileLists = {{r.jpg2, vanished}};
     r.click("ButtonPrzypisz");
     EXPECT_TRUE(r.dialogs.messages.last().contains("zniknal.jpg"));
-    EXPECT_EQ(r.stored(id).Attachments.at(0).Files.size(), 2);   // the readable one is in
+    EXPECT_EQ(r.stored(id).attachments().at(0).Files.size(), 2);   // the readable one is in
 
     // The archive refuses every change now: nothing copied stays behind.
     ASSERT_TRUE(r.rig.dm.Execute(
@@ -289,7 +289,7 @@ TEST(AttachmentCommands, AFileThatCannotBeCopiedIsNamedAndAFailedSaveLeavesNoCop
     r.click("ButtonPrzypisz");
     EXPECT_EQ(r.storedFiles(), before);
     EXPECT_TRUE(r.dialogs.messages.last().startsWith("Nie można zapisać dokumentu!"));
-    EXPECT_EQ(r.rig.window.selectedDocument()->Attachments.at(0).Files.size(), 2);
+    EXPECT_EQ(r.rig.window.selectedDocument()->attachments().at(0).Files.size(), 2);
 }
 
 TEST(AttachmentCommands, FilesDroppedOnThePanelBecomeOneNewAttachment)
@@ -305,9 +305,9 @@ TEST(AttachmentCommands, FilesDroppedOnThePanelBecomeOneNewAttachment)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(panel, &drop);
     const DA_Item item = r.stored(id);
-    ASSERT_EQ(item.Attachments.size(), 1);
-    EXPECT_EQ(item.Attachments.at(0).Code, "skan2");
-    EXPECT_EQ(item.Attachments.at(0).Files.size(), 2);
+    ASSERT_EQ(item.attachments().size(), 1);
+    EXPECT_EQ(item.attachments().at(0).Code, "skan2");
+    EXPECT_EQ(item.attachments().at(0).Files.size(), 2);
     delete mime;
 }
 

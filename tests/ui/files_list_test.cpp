@@ -45,7 +45,7 @@ struct FilesRig
     {
         DA_Item item;
         item.name = "Dokument z plikami";
-        item.Attachments = std::move(attachments);
+        item.attachments() = std::move(attachments);
         rig.baza.Save(item);
         rig.window.OdswiezListe(true, item.id());
         rig.window.TimerShowInfoDokTimer();
@@ -139,7 +139,7 @@ TEST(AttachmentList, HeaderClicksSortAttachmentsAndTheOrderIsKept)
     // The shown order is the document's order from now on.
     const DA_Item* doc = f.rig.window.selectedDocument();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->Attachments.first().Code, QStringLiteral("C"));
+    EXPECT_EQ(doc->attachments().first().Code, QStringLiteral("C"));
 }
 
 TEST(AttachmentList, ColumnMenuHidesAndTheLayoutIsSavedPerGroupType)

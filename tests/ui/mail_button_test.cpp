@@ -39,7 +39,7 @@ struct MailRig
         if (withFile) {
             EXPECT_TRUE(full.AddFile({}, pdf, true));
         }
-        item.Attachments = {empty, full};
+        item.attachments() = {empty, full};
         rig.baza.Save(item);
         rig.window.OdswiezListe(true, item.id());
         rig.window.TimerShowInfoDokTimer();

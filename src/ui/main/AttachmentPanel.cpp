@@ -165,9 +165,9 @@ void AttachmentPanel::fill(DA_Item* document)
     const QList<int> order = m_baza.AttachmentOrder(*document);
     P_DocFiles sorted;
     for (int i : order)
-        sorted << document->Attachments.at(i);
-    if (sorted.size() == document->Attachments.size())
-        document->Attachments = sorted;
+        sorted << document->attachments().at(i);
+    if (sorted.size() == document->attachments().size())
+        document->attachments() = sorted;
     m_model->setRows(FilesListModel::rowsFor(*document));
     updateButtons();
 
@@ -188,7 +188,7 @@ void AttachmentPanel::documentSelectionChanged()
         m_gate.enableIf(c, false);
     if (const DA_Item* doc = document()) {
         m_gate.enableIf(m_add, true);
-        const bool files = doc->Attachments.CountFiles() > 0;
+        const bool files = doc->attachments().CountFiles() > 0;
         m_gate.enableIf(m_mail, files);
         m_gate.enableIf(m_exportPdf, files);
     }
@@ -200,7 +200,7 @@ void AttachmentPanel::updateButtons()
                                                       m_exportPdf})
         m_gate.enableIf(c, false);
     if (const DA_Item* doc = document()) {
-        const bool files = doc->Attachments.CountFiles() > 0;
+        const bool files = doc->attachments().CountFiles() > 0;
         m_gate.enableIf(m_mail, files);
         m_gate.enableIf(m_exportPdf, files);
         m_gate.enableIf(m_add, true);

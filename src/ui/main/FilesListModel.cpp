@@ -22,7 +22,7 @@ QList<FileColumn> FilesListModel::defaultColumns()
 QList<FileRow> FilesListModel::rowsFor(const DA_Item& item)
 {
     QList<FileRow> rows;
-    const P_DocFiles& list = item.Attachments;
+    const P_DocFiles& list = item.attachments();
     for (int i = 0; i < list.size(); ++i) {
         const P_DocFile& a = list.at(i);
         FileRow first;

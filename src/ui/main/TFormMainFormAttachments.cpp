@@ -108,7 +108,7 @@ bool TFormMainForm::attachmentRow(DA_Item*& doc, int& attachment, int& file)
 {
     doc = selectedDocument();
     const FileRow* row = m_attachments->selectedRow();
-    if (!doc || !row || row->attachment < 0 || row->attachment >= doc->Attachments.size())
+    if (!doc || !row || row->attachment < 0 || row->attachment >= doc->attachments().size())
         return false;
     attachment = row->attachment;
     file = row->fileIndex;
@@ -166,8 +166,8 @@ void TFormMainForm::ButtonEdytujClick()
     // The editor works on a copy: a refill while it is open reorders the list in place.
     m_timerInfo->stop();
     const QString id = doc->id();
-    const P_DocFiles before = doc->Attachments;
-    P_DocFile working = doc->Attachments.at(i);
+    const P_DocFiles before = doc->attachments();
+    P_DocFile working = doc->attachments().at(i);
     m_attachmentEditor->setPdfProgram(m_state.settings.pdfProgram);
     m_attachmentEditor->OpenAttachment(&working, false);
     m_attachmentEditor->exec();
@@ -175,12 +175,12 @@ void TFormMainForm::ButtonEdytujClick()
         return;
     doc = selectedDocument();
     qsizetype at = -1;
-    for (qsizetype j = 0; doc && doc->id() == id && j < doc->Attachments.size(); ++j)
-        if (doc->Attachments.at(j).id() == working.id())
+    for (qsizetype j = 0; doc && doc->id() == id && j < doc->attachments().size(); ++j)
+        if (doc->attachments().at(j).id() == working.id())
             at = j;
     if (at < 0)
         return;
-    doc->Attachments[at] = working;
+    doc->attachments()[at] = working;
     m_attachmentCommands->Save(*doc, before);
     afterAttachmentCommand(doc);
 }
@@ -217,11 +217,11 @@ void TFormMainForm::ButtonSkanujClick()
     const QString id = doc->id();
     const QList<ScannedFile> scanned = scanProvider()(this);
     doc = selectedDocument();
-    if (scanned.isEmpty() || !doc || doc->id() != id || i >= doc->Attachments.size())
+    if (scanned.isEmpty() || !doc || doc->id() != id || i >= doc->attachments().size())
         return;
-    const P_DocFiles before = doc->Attachments;
+    const P_DocFiles before = doc->attachments();
     for (const ScannedFile& f : scanned)
-        doc->Attachments[i].AddFile(f.name, f.path, true);
+        doc->attachments()[i].AddFile(f.name, f.path, true);
     if (m_attachmentCommands->Save(*doc, before))
         afterAttachmentCommand(doc);
 }
@@ -243,7 +243,7 @@ void TFormMainForm::ButtonPokazClick()
     DA_Item* doc = nullptr;
     int i = -1, k = -1;
     if (attachmentRow(doc, i, k) && k >= 0)
-        AttachmentCommands::View(doc->Attachments.at(i), k, m_state.settings.pdfProgram);
+        AttachmentCommands::View(doc->attachments().at(i), k, m_state.settings.pdfProgram);
 }
 
 void TFormMainForm::filesDroppedOnAttachments(const QStringList& files)

@@ -27,11 +27,11 @@ void TFormMainForm::ButtonMailClick()
     DA_Item* doc = selectedDocument();
     if (!doc)
         return;
-    if (doc->Attachments.CountFiles() == 0) {
+    if (doc->attachments().CountFiles() == 0) {
         UserDialogs::current().showMessage(
             GetText(QStringLiteral("KOM"), QStringLiteral("Brak załączników lub załączniki nie mają plików!")));
         return;
     }
-    m_mailDialog->PrepareMail(doc->Attachments, documentmail::MailName(*doc, m_baza.currentType() == 2), false);
+    m_mailDialog->PrepareMail(doc->attachments(), documentmail::MailName(*doc, m_baza.currentType() == 2), false);
     m_mailDialog->exec();
 }
