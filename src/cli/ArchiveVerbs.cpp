@@ -44,27 +44,6 @@ bool applyFields(CliInvocation& inv, QStringList& args, int groupType, DA_Item& 
     return true;
 }
 
-// Opens the archive, selects --group and loads the document given as first argument.
-// With write, the load and the save that follows are one write transaction: another
-// program's change in between is neither lost nor overwritten.
-bool openDocument(CliInvocation& inv, QStringList& args, CliArchive& archive, DA_Item& item, bool write = false)
-{
-    if (!archive.open(inv) || !archive.selectGroup(inv, cli::takeOption(args, QStringLiteral("--group"))))
-        return false;
-    if (write && !archive.beginWrite(inv))
-        return false;
-    if (args.isEmpty() || args.first().startsWith(QLatin1String("--"))) {
-        cli::fail(inv, QStringLiteral("a document identifier is required"));
-        return false;
-    }
-    const QString id = args.takeFirst();
-    if (!archive.store->LoadById(id, item) || item.groupCode != archive.store->currentGroup()) {
-        cli::fail(inv, QStringLiteral("no document %1 in group %2").arg(id).arg(archive.store->currentGroup()));
-        return false;
-    }
-    return true;
-}
-
 int saveOrFail(CliInvocation& inv, CliArchive& archive, DA_Item& item)
 {
     if (archive.store->Save(item) == 0)
@@ -132,7 +111,7 @@ int editVerb(CliInvocation& inv)
     CliArchive archive;
     QStringList args = inv.args;
     DA_Item item;
-    if (!openDocument(inv, args, archive, item, true) || !applyFields(inv, args, archive.groupType, item) ||
+    if (!archive.openDocument(inv, args, item, true) || !applyFields(inv, args, archive.groupType, item) ||
         !noExtraArguments(inv, args))
         return 1;
     return saveOrFail(inv, archive, item);
@@ -147,7 +126,7 @@ int attachVerb(CliInvocation& inv)
     attachment.Number = cli::takeOption(args, QStringLiteral("--number"));
     attachment.Notes = cli::takeOption(args, QStringLiteral("--notes"));
     DA_Item item;
-    if (!openDocument(inv, args, archive, item, true))
+    if (!archive.openDocument(inv, args, item, true))
         return 1;
     for (const QString& file : std::as_const(args))
         if (!QFileInfo(file).isFile())
@@ -198,7 +177,7 @@ int showVerb(CliInvocation& inv)
     CliArchive archive;
     QStringList args = inv.args;
     DA_Item item;
-    if (!openDocument(inv, args, archive, item) || !noExtraArguments(inv, args))
+    if (!archive.openDocument(inv, args, item) || !noExtraArguments(inv, args))
         return 1;
     inv.out << QJsonDocument(documentJson(item, archive.groupType)).toJson(QJsonDocument::Indented);
     return 0;
@@ -209,7 +188,7 @@ int deleteVerb(CliInvocation& inv)
     CliArchive archive;
     QStringList args = inv.args;
     DA_Item item;
-    if (!openDocument(inv, args, archive, item, true) || !noExtraArguments(inv, args))
+    if (!archive.openDocument(inv, args, item, true) || !noExtraArguments(inv, args))
         return 1;
     if (archive.store->Delete(item.id()) != 1)
         return cli::fail(inv, QStringLiteral("the document could not be deleted"));

@@ -33,27 +33,29 @@ struct Target
     int attachment = -1;
 };
 
-bool openTarget(CliInvocation& inv, QStringList& args, Target& t)
+// With write, the load and the save are one write transaction (as for attach and edit):
+// two commands on one document at once both keep their change.
+bool openTarget(CliInvocation& inv, QStringList& args, Target& t, bool write)
 {
-    const QString group = cli::takeOption(args, QStringLiteral("--group"));
     const QString attachment = cli::takeOption(args, QStringLiteral("--attachment"));
-    if (!t.archive.open(inv) || !t.archive.selectGroup(inv, group))
+    if (!t.archive.openDocument(inv, args, t.item, write))
         return false;
-    if (args.isEmpty() || args.first().startsWith(QLatin1String("--"))) {
-        cli::fail(inv, QStringLiteral("a document identifier is required"));
-        return false;
-    }
-    const QString id = args.takeFirst();
-    if (!t.archive.store->LoadById(id, t.item) || t.item.groupCode != t.archive.store->currentGroup()) {
-        cli::fail(inv, QStringLiteral("no document %1 in group %2").arg(id).arg(t.archive.store->currentGroup()));
-        return false;
-    }
     if (attachment.isEmpty()) {
         cli::fail(inv, QStringLiteral("--attachment I is required"));
         return false;
     }
     t.attachment = indexFrom(inv, attachment, t.item.attachments().size(), "attachment");
     return t.attachment >= 0;
+}
+
+// Commits the saved change; when that fails the files this command copied in go again.
+int commitOrUndo(CliInvocation& inv, Target& t, const P_DocFiles& before)
+{
+    if (t.archive.commitWrite(inv))
+        return 0;
+    for (const QString& name : AttachmentCommands::NewStoredNames(before, t.item.attachments()))
+        QFile::remove(QDir(ProgramState::instance().attachmentFolder).filePath(name));
+    return 1;
 }
 
 bool noOptionsLeft(CliInvocation& inv, const QStringList& args)
@@ -75,7 +77,7 @@ int addFiles(CliInvocation& inv)
 {
     QStringList args = inv.args;
     Target t;
-    if (!openTarget(inv, args, t) || !noOptionsLeft(inv, args))
+    if (!openTarget(inv, args, t, true) || !noOptionsLeft(inv, args))
         return 1;
     if (args.isEmpty())
         return cli::fail(inv, QStringLiteral("add-files needs at least one file"));
@@ -92,7 +94,9 @@ int addFiles(CliInvocation& inv)
         return cli::fail(inv, QStringLiteral("cannot copy %1 into the files folder").arg(failed.first()));
     }
     AttachmentCommands commands(*t.archive.store);
-    return commands.Save(t.item, before) ? 0 : saveFailure(inv, messages);
+    if (!commands.Save(t.item, before))
+        return saveFailure(inv, messages);
+    return commitOrUndo(inv, t, before);
 }
 
 int removeFile(CliInvocation& inv)
@@ -100,7 +104,7 @@ int removeFile(CliInvocation& inv)
     QStringList args = inv.args;
     const QString file = cli::takeOption(args, QStringLiteral("--file"));
     Target t;
-    if (!openTarget(inv, args, t) || !noOptionsLeft(inv, args))
+    if (!openTarget(inv, args, t, true) || !noOptionsLeft(inv, args))
         return 1;
     if (!args.isEmpty())
         return cli::fail(inv, QStringLiteral("unexpected argument: %1").arg(args.first()));
@@ -108,8 +112,19 @@ int removeFile(CliInvocation& inv)
     if (k < 0)
         return 1;
     cli::CapturedMessages messages;
+    const P_DocFiles before = t.item.attachments();
+    P_DocFile removed;
+    removed.Files.append(t.item.attachments().at(t.attachment).Files.at(k));
+    t.item.attachments()[t.attachment].RemoveFile(k);
     AttachmentCommands commands(*t.archive.store);
-    return commands.RemoveFile(t.item, t.attachment, k) ? 0 : saveFailure(inv, messages);
+    if (!commands.Save(t.item, before))
+        return saveFailure(inv, messages);
+    if (!t.archive.commitWrite(inv))
+        return 1;
+    // The stored file goes only once the committed row no longer names it.
+    P_DocFiles gone{removed};
+    t.archive.store->DeleteFilesNoLongerListed(gone);
+    return 0;
 }
 
 int mergeFiles(CliInvocation& inv)
@@ -117,7 +132,7 @@ int mergeFiles(CliInvocation& inv)
     QStringList args = inv.args;
     const QString list = cli::takeOption(args, QStringLiteral("--files"));
     Target t;
-    if (!openTarget(inv, args, t) || !noOptionsLeft(inv, args))
+    if (!openTarget(inv, args, t, true) || !noOptionsLeft(inv, args))
         return 1;
     if (!args.isEmpty())
         return cli::fail(inv, QStringLiteral("unexpected argument: %1").arg(args.first()));
@@ -142,11 +157,14 @@ int mergeFiles(CliInvocation& inv)
     if (state.tempFolder.isEmpty())
         state.tempFolder = scratch.path();
     cli::CapturedMessages messages;
+    const P_DocFiles before = t.item.attachments();
     AttachmentCommands commands(*t.archive.store);
     const bool ok = commands.MergeFiles(t.item, t.attachment, files);
     state.tempFolder = savedTemp;
     if (!ok)
         return saveFailure(inv, messages);
+    if (const int rc = commitOrUndo(inv, t, before))
+        return rc;
     inv.out << t.item.attachments().at(t.attachment).Files.size() << '\n';
     return 0;
 }
@@ -157,7 +175,7 @@ int exportFile(CliInvocation& inv)
     const QString file = cli::takeOption(args, QStringLiteral("--file"));
     const QString out = cli::takeOption(args, QStringLiteral("--out"));
     Target t;
-    if (!openTarget(inv, args, t) || !noOptionsLeft(inv, args))
+    if (!openTarget(inv, args, t, false) || !noOptionsLeft(inv, args))
         return 1;
     if (!args.isEmpty())
         return cli::fail(inv, QStringLiteral("unexpected argument: %1").arg(args.first()));

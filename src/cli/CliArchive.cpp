@@ -51,6 +51,24 @@ bool CliArchive::selectGroup(CliInvocation& inv, const QString& codeText)
     return true;
 }
 
+bool CliArchive::openDocument(CliInvocation& inv, QStringList& args, DA_Item& item, bool write)
+{
+    if (!open(inv) || !selectGroup(inv, cli::takeOption(args, QStringLiteral("--group"))))
+        return false;
+    if (write && !beginWrite(inv))
+        return false;
+    if (args.isEmpty() || args.first().startsWith(QLatin1String("--"))) {
+        cli::fail(inv, QStringLiteral("a document identifier is required"));
+        return false;
+    }
+    const QString id = args.takeFirst();
+    if (!store->LoadById(id, item) || item.groupCode != store->currentGroup()) {
+        cli::fail(inv, QStringLiteral("no document %1 in group %2").arg(id).arg(store->currentGroup()));
+        return false;
+    }
+    return true;
+}
+
 bool CliArchive::beginWrite(CliInvocation& inv)
 {
     write = std::make_unique<WriteTransaction>(dm);

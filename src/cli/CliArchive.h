@@ -4,6 +4,7 @@
 #include "db/WriteTransaction.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 struct CliInvocation;
@@ -17,6 +18,12 @@ public:
     bool open(CliInvocation& inv);
     // Selects group code (text of --group); false with a message when there is none.
     bool selectGroup(CliInvocation& inv, const QString& codeText);
+
+    // Opens the archive, selects --group (taken from args) and loads the document given
+    // as the first argument. With write, the load and the save that follows are one
+    // write transaction: another program's change in between is neither lost nor
+    // overwritten.
+    bool openDocument(CliInvocation& inv, QStringList& args, DA_Item& item, bool write = false);
 
     // Begins the write transaction a load–change–save runs in; false with a message
     // when another program kept the archive busy past the wait.

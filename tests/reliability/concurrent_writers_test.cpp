@@ -2,6 +2,7 @@
 #include "CliRig.h"
 
 #include <QFile>
+#include <QSet>
 
 using reliability::CliRig;
 using reliability::runTogether;
@@ -29,6 +30,33 @@ TEST_F(CliRig, AttachesAtTheSameTimeKeepEveryAttachment)
         EXPECT_FALSE(out.contains("FAIL")) << out.toStdString();
     EXPECT_EQ(attachments(d).size(), 3 * perLoop);
     EXPECT_EQ(storedFiles().size(), 3 * perLoop) << "no copied file without its attachment";
+}
+
+TEST_F(CliRig, FileVerbsAtTheSameTimeKeepEveryFile)
+{
+    const int perLoop = 15;
+    const QString d = add(1, "Wspólny");
+    // Enough files that every remove-file finds one to remove.
+    QStringList start = {"attach", d, "--group", "1"};
+    for (int i = 0; i < perLoop; ++i)
+        start << source(QStringLiteral("s%1.txt").arg(i));
+    ASSERT_EQ(cli(start), 0);
+    const QString file = source("f.txt");
+    const QString addFiles = QStringLiteral("add-files %1 --group 1 --attachment 1 %2").arg(d, shellQuoted(file));
+    const QString removeFile = QStringLiteral("remove-file %1 --group 1 --attachment 1 --file 1").arg(d);
+    const QStringList outputs = runTogether(
+        {loop(archive, perLoop, addFiles), loop(archive, perLoop, addFiles), loop(archive, perLoop, removeFile)});
+    for (const QString& out : outputs)
+        EXPECT_FALSE(out.contains("FAIL")) << out.toStdString();
+    const QJsonArray files = attachments(d).at(0).toObject().value("files").toArray();
+    EXPECT_EQ(files.size(), 2 * perLoop);
+    QSet<QString> listed;
+    for (const QJsonValue& f : files)
+        listed.insert(f.toObject().value("stored").toString());
+    const QStringList onDisk = storedFiles();
+    const QSet<QString> stored(onDisk.cbegin(), onDisk.cend());
+    EXPECT_EQ(QSet<QString>(listed).subtract(stored).size(), 0) << "listed files whose stored file is gone";
+    EXPECT_EQ(QSet<QString>(stored).subtract(listed).size(), 0) << "stored files no document lists";
 }
 
 TEST_F(CliRig, ImportsBesideAddsAllSucceed)

@@ -311,6 +311,48 @@ TEST(AttachmentCommands, FilesDroppedOnThePanelBecomeOneNewAttachment)
     delete mime;
 }
 
+TEST(AttachmentCommands, AFileRemovedInTheEditorIsDeletedOnlyOnceTheSaveWentThrough)
+{
+    for (const bool saveFails : {false, true}) {
+        SCOPED_TRACE(saveFails ? "save fails" : "save works");
+        AttRig r;
+        const QString id = r.show({r.attachment("A", {r.jpg1, r.jpg2})});
+        const P_DocFile a = r.stored(id).attachments().at(0);
+        const QString removedPath = a.FilePath(0), keptPath = a.FilePath(1);
+        if (saveFails)
+            ASSERT_TRUE(r.rig.dm.Execute(
+                "CREATE TRIGGER nie BEFORE UPDATE ON DK_ITEMS BEGIN SELECT RAISE(ABORT, 'tylko do odczytu'); END", false));
+        r.selectFileRow(0);
+        whenEditorShown([&](TFormZalacznikEdycja* editor) {
+            editor->findChild<QListWidget*>("ListBoxItems")->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+            r.dialogs.answers = {UserDialogs::Yes};
+            editor->findChild<QPushButton*>("ButtonUsunPrzypisanie")->click();
+        });
+        r.click("ButtonEdytuj");
+        EXPECT_EQ(r.stored(id).attachments().at(0).Files.size(), saveFails ? 2 : 1);
+        EXPECT_EQ(QFileInfo::exists(removedPath), saveFails) << "a listed file is never deleted";
+        EXPECT_TRUE(QFileInfo::exists(keptPath));
+        if (saveFails)
+            EXPECT_TRUE(r.dialogs.messages.last().startsWith("Nie można zapisać dokumentu!"));
+    }
+
+    // A new attachment: a copy removed before the save is not left behind.
+    AttRig r;
+    const QString id = r.show();
+    r.dialogs.fileLists = {{r.jpg1, r.jpg2}};
+    whenEditorShown([&](TFormZalacznikEdycja* editor) {
+        editor->findChild<QPushButton*>("ButtonPrzypisz")->click();
+        editor->findChild<QListWidget*>("ListBoxItems")->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        r.dialogs.answers = {UserDialogs::Yes};
+        editor->findChild<QPushButton*>("ButtonUsunPrzypisanie")->click();
+    });
+    r.click("ButtonDodaj");
+    const DA_Item item = r.stored(id);
+    ASSERT_EQ(item.attachments().size(), 1);
+    ASSERT_EQ(item.attachments().at(0).Files.size(), 1);
+    EXPECT_EQ(r.storedFiles(), QStringList{item.attachments().at(0).Files.at(0).StoredName});
+}
+
 TEST(AttachmentEditor, ButtonsPreviewMovesAndRemoval)
 {
     AttRig r;
@@ -352,7 +394,10 @@ TEST(AttachmentEditor, ButtonsPreviewMovesAndRemoval)
     EXPECT_EQ(r.dialogs.questions.last(), QStringLiteral("Czy chcesz usunąć zaznaczone pliki (2)"));
     ASSERT_EQ(a.Files.size(), 1);
     EXPECT_EQ(a.FilePath(0), third);
-    EXPECT_FALSE(QFileInfo::exists(firstPath));
+    // The stored files wait for the caller's save.
+    EXPECT_TRUE(QFileInfo::exists(firstPath));
+    ASSERT_EQ(editor.removedFiles().Files.size(), 2);
+    EXPECT_EQ(editor.removedFiles().FilePath(1), firstPath);
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_TRUE(list->item(0)->isSelected());
 }

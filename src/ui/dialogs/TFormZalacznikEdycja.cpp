@@ -67,7 +67,7 @@ QStringList localFiles(const QMimeData* mime)
 
 } // namespace
 
-TFormZalacznikEdycja::TFormZalacznikEdycja(QWidget* parent) : QDialog(parent)
+TFormZalacznikEdycja::TFormZalacznikEdycja(QWidget* parent) : QDialog(parent), m_removed(std::make_unique<P_DocFile>())
 {
     setObjectName(QStringLiteral("TFormZalacznikEdycja"));
     setWindowTitle(QStringLiteral("Załącznik do dokumentu"));
@@ -168,9 +168,17 @@ TFormZalacznikEdycja::TFormZalacznikEdycja(QWidget* parent) : QDialog(parent)
     m_renameDialog = new TFormZmiana(this);
 }
 
+TFormZalacznikEdycja::~TFormZalacznikEdycja() = default;
+
+const P_DocFile& TFormZalacznikEdycja::removedFiles() const
+{
+    return *m_removed;
+}
+
 void TFormZalacznikEdycja::OpenAttachment(P_DocFile* attachment, bool isNew)
 {
     m_attachment = attachment;
+    m_removed->Files.clear();
     m_new = isNew;
     m_changed = false;
     m_firstActivation = true;
@@ -358,10 +366,9 @@ void TFormZalacznikEdycja::ButtonUsunPrzypisanieClick()
         return;
     int lowest = -1;
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        const QString path = m_attachment->FilePath(*it);
+        // Deleted by the caller after the save: a failed save or a closed document keeps it.
+        m_removed->Files.append(m_attachment->Files.at(*it));
         m_attachment->RemoveFile(*it);
-        if (!path.isEmpty())
-            QFile::remove(path);
         m_changed = true;
         lowest = *it;
     }

@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <memory>
+
 class P_DocFile;
 class PicturePreview;
 class QLabel;
@@ -13,17 +15,21 @@ class QToolButton;
 class TFormZmiana;
 
 // "Załącznik do dokumentu": one attachment's code, number, notes and files. Every
-// change is applied to the attachment at once (files are copied in or deleted at the
-// moment of the command); the caller reads changed() and saves the document.
+// change is applied to the attachment at once (files are copied in at the moment of
+// the command); the caller reads changed() and saves the document. Removed files stay
+// on disk until then: the caller deletes removedFiles() once the save went through.
 class TFormZalacznikEdycja : public QDialog
 {
     Q_OBJECT
 public:
     explicit TFormZalacznikEdycja(QWidget* parent = nullptr);
+    ~TFormZalacznikEdycja() override;
 
     // The attachment to work on (not owned) and whether it is a new one.
     void OpenAttachment(P_DocFile* attachment, bool isNew);
     bool changed() const { return m_changed; }
+    // The entries "Usuń" took out since OpenAttachment; their stored files still exist.
+    const P_DocFile& removedFiles() const;
     // The PDF viewer program ("PDFEXE"); empty: the desktop's default application.
     void setPdfProgram(const QString& program) { m_pdfProgram = program; }
 
@@ -52,6 +58,7 @@ private:
     void move(int by);
 
     P_DocFile* m_attachment = nullptr;
+    std::unique_ptr<P_DocFile> m_removed;
     bool m_new = false;
     bool m_changed = false;
     bool m_firstActivation = false;

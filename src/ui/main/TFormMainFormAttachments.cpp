@@ -29,6 +29,14 @@ QString kom(const char* text)
 const QString kFileFilter =
     QStringLiteral("Wszystkie pliki|*.*|Pliki PDF|*.pdf|Pliki graficzne|*.jpg;*.jpeg;*.bmp;*.png;*.gif");
 
+// Deletes the stored files of entries that no saved document lists (any longer): what
+// the editor removed or copied in but no save kept. A file still listed stays.
+void deleteUnlisted(DA_Baza& baza, const P_DocFile& entries)
+{
+    P_DocFiles candidates{entries};
+    baza.DeleteFilesNoLongerListed(candidates);
+}
+
 } // namespace
 
 void TFormMainForm::wireAttachments()
@@ -144,14 +152,18 @@ void TFormMainForm::ButtonDodajClick()
     m_attachmentEditor->setPdfProgram(m_state.settings.pdfProgram);
     m_attachmentEditor->OpenAttachment(&attachment, true);
     m_attachmentEditor->exec();
+    const P_DocFile removed = m_attachmentEditor->removedFiles();
     // The list may have been reloaded meanwhile: find the document again.
     doc = selectedDocument();
     if (!m_attachmentEditor->changed() || attachment.IsEmpty() || !doc || doc->id() != id) {
         if (!doc || doc->id() != id)
-            attachment.DeleteFilesAndClear();
+            deleteUnlisted(m_baza, attachment);
+        deleteUnlisted(m_baza, removed);
         return;
     }
-    if (m_attachmentCommands->Append(*doc, attachment))
+    const bool saved = m_attachmentCommands->Append(*doc, attachment);
+    deleteUnlisted(m_baza, removed);
+    if (saved)
         afterAttachmentCommand(doc);
 }
 
@@ -171,6 +183,8 @@ void TFormMainForm::ButtonEdytujClick()
     m_attachmentEditor->setPdfProgram(m_state.settings.pdfProgram);
     m_attachmentEditor->OpenAttachment(&working, false);
     m_attachmentEditor->exec();
+    // Files the editor removed are deleted only once a save no longer lists them.
+    const P_DocFile removed = m_attachmentEditor->removedFiles();
     if (!m_attachmentEditor->changed())
         return;
     doc = selectedDocument();
@@ -178,10 +192,15 @@ void TFormMainForm::ButtonEdytujClick()
     for (qsizetype j = 0; doc && doc->id() == id && j < doc->attachments().size(); ++j)
         if (doc->attachments().at(j).id() == working.id())
             at = j;
-    if (at < 0)
+    if (at < 0) {
+        // Nothing is saved: the copies made in the editor would belong to nobody.
+        deleteUnlisted(m_baza, working);
+        deleteUnlisted(m_baza, removed);
         return;
+    }
     doc->attachments()[at] = working;
     m_attachmentCommands->Save(*doc, before);
+    deleteUnlisted(m_baza, removed);
     afterAttachmentCommand(doc);
 }
 
