@@ -224,10 +224,12 @@ TEST(AttachmentCommands, CutFilesAreGoneAtCloseUnlessPastedElsewhere)
     r.dialogs.answers = {UserDialogs::Yes};
     r.rig.window.close();
     QStringList referenced;
-    for (const QString& id : {first, second})
-        for (const P_DocFile& a : r.stored(id).attachments())
+    for (const QString& id : {first, second}) {
+        const DA_Item stored = r.stored(id);   // attachments() refers into it
+        for (const P_DocFile& a : stored.attachments())
             for (const P_FileItem& f : a.Files)
                 referenced << f.StoredName;
+    }
     referenced.sort();
     EXPECT_EQ(r.storedFiles(), referenced);
 }
