@@ -1,4 +1,5 @@
 #include "db/ArchiveDatabase.h"
+#include "db/CheckAtOpen.h"
 #include "db/Tables.h"
 
 #include <QDate>
@@ -9,9 +10,6 @@
 #include <QUuid>
 
 namespace {
-
-// Archives up to this size are checked at every open (well under a second).
-const qint64 kCheckAtOpenLimit = 16 * 1024 * 1024;
 
 
 QString joinLines(const QStringList& lines)

@@ -321,9 +321,10 @@ TEST(AttachmentCommands, AFileRemovedInTheEditorIsDeletedOnlyOnceTheSaveWentThro
         const QString id = r.show({r.attachment("A", {r.jpg1, r.jpg2})});
         const P_DocFile a = r.stored(id).attachments().at(0);
         const QString removedPath = a.FilePath(0), keptPath = a.FilePath(1);
-        if (saveFails)
+        if (saveFails) {
             ASSERT_TRUE(r.rig.dm.Execute(
                 "CREATE TRIGGER nie BEFORE UPDATE ON DK_ITEMS BEGIN SELECT RAISE(ABORT, 'tylko do odczytu'); END", false));
+        }
         r.selectFileRow(0);
         whenEditorShown([&](TFormZalacznikEdycja* editor) {
             editor->findChild<QListWidget*>("ListBoxItems")->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
@@ -334,8 +335,9 @@ TEST(AttachmentCommands, AFileRemovedInTheEditorIsDeletedOnlyOnceTheSaveWentThro
         EXPECT_EQ(r.stored(id).attachments().at(0).Files.size(), saveFails ? 2 : 1);
         EXPECT_EQ(QFileInfo::exists(removedPath), saveFails) << "a listed file is never deleted";
         EXPECT_TRUE(QFileInfo::exists(keptPath));
-        if (saveFails)
+        if (saveFails) {
             EXPECT_TRUE(r.dialogs.messages.last().startsWith("Nie można zapisać dokumentu!"));
+        }
     }
 
     // A new attachment: a copy removed before the save is not left behind.

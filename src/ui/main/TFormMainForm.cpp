@@ -8,6 +8,7 @@
 #include "config/ProgramData.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
+#include "db/BackgroundCheck.h"
 #include "db/CsvExport.h"
 #include "db/DocumentStore.h"
 #include "import/CustomsXmlImport.h"
@@ -99,6 +100,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     new PdfToJpegCommand(this, m_menus->action(QStringLiteral("KonwertujPDFdoJPEG1")), m_gate);
     wireImports();
     wireMail();
+    wireBackgroundCheck();
     setAcceptDrops(true);
     PokazListe(QString());
 }
@@ -331,6 +333,9 @@ void TFormMainForm::openConnected(const QString& path)
     m_state.loading = false;
     setWindowTitle(ArchiveSession::caption(m_state));
     applyGroupKindControls();
+    // A check of the archive left before is of no use now.
+    m_backgroundCheck->cancel();
+    m_backgroundCheck->startIfDue(m_state.settingsFile, path);
 }
 
 void TFormMainForm::Otwrz1Click()

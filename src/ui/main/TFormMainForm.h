@@ -13,6 +13,7 @@
 class QTimer;
 class QWidget;
 class AttachmentCommands;
+class BackgroundCheck;
 class AttachmentPanel;
 class TFormSendMail;
 class CategoryTreePanel;
@@ -110,6 +111,8 @@ public:
     CategoryTreePanel* categoryPanel() const { return m_treePanel; }
     DocumentListPanel* listPanel() const { return m_listPanel; }
     AttachmentPanel* attachmentPanel() const { return m_attachments; }
+    // The check of a big archive after its open.
+    BackgroundCheck* backgroundCheck() const { return m_backgroundCheck; }
 
 Q_SIGNALS:
     // Start-up gave up: the program should end.
@@ -209,4 +212,6 @@ private:
     void wireUpdateCheck();
     EditingDialogs* m_editing = nullptr;
     TFormSendMail* m_mailDialog = nullptr;
+    BackgroundCheck* m_backgroundCheck = nullptr;
+    void wireBackgroundCheck();
 };

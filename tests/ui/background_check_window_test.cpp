@@ -1,0 +1,35 @@
+// The main window tells what the check after the open found, and mends a broken index.
+#include "UiRig.h"
+#include "db/BackgroundCheck.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+using namespace uitest;
+using testsupport::RecordingDialogs;
+
+TEST(BackgroundCheckWindow, ABrokenSearchIndexFoundAfterTheOpenIsRebuiltWithANote)
+{
+    PrivateHome home;
+    RecordingDialogs dialogs;
+    SelectionDialogScript script;
+    script.steps = {{SelectionDialogScript::NewAt, {}}};
+    Rig rig;
+    rig.start();
+    for (int i = 0; i < 30; ++i)
+        rig.add(1, QStringLiteral("Umowa %1").arg(i));
+    QSqlQuery q = rig.dm.newQuery();
+    ASSERT_TRUE(q.exec("delete from DK_ITEMS_FTS_data where id > 10"));
+    q.finish();
+
+    BackgroundCheck* check = rig.window.backgroundCheck();
+    QSignalSpy finished(check, &BackgroundCheck::finished);
+    ASSERT_TRUE(check->startIfDue(rig.state.settingsFile, rig.dm.path(), 0));
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages.last().contains("został odbudowany")) << dialogs.messages.last().toStdString();
+    EXPECT_FALSE(BackgroundCheck::run(rig.dm.path()).searchIndexBroken);
+
+    dialogs.answers = {UserDialogs::Yes};
+    rig.window.close();
+}
