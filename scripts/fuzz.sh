@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer target with clang (ASan + UBSan) in build-fuzz/ and runs it.
 #   scripts/fuzz.sh TARGET SECONDS      e.g. scripts/fuzz.sh ini 120
-# Targets: pliki import_text ini column_layout language customs_xml like.
+# Stops after SECONDS or 10 million executions (RUNS=N to change), whichever comes first.
+# Targets: pliki import_text ini column_layout language customs_xml like zip_restore jet.
 # Starts from tests/fuzz/corpus/TARGET (read only); new inputs go to build-fuzz/corpus/TARGET.
 # A crash is written to build-fuzz/crash-*: copy it into the corpus folder once fixed.
 set -euo pipefail
@@ -19,5 +20,5 @@ cd "$build"
 export QT_QPA_PLATFORM=offscreen
 # Qt keeps some memory for the whole run; leaks are not what this looks for.
 export ASAN_OPTIONS=detect_leaks=0
-nice -n 19 "./tests/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+nice -n 19 "./tests/fuzz_$target" -max_total_time="$seconds" -runs="${RUNS:-10000000}" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "corpus/$target" "$root/tests/fuzz/corpus/$target"

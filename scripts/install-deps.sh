@@ -17,6 +17,7 @@ PACKAGES=(
   xvfb xauth
   fonts-dejavu-core fonts-wine
   libqt6svg6 desktop-file-utils appstream weasyprint dpkg-dev file
+  clang libclang-rt-14-dev   # scripts/fuzz.sh: clang and its libFuzzer runtime
 )
 
 missing=()

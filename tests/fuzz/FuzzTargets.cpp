@@ -1,6 +1,8 @@
 #include "FuzzTargets.h"
 
 #include "attachments/DocFiles.h"
+#include "backup/ArchiveRestore.h"
+#include "backup/ZipNames.h"
 #include "base/IniFile.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
@@ -8,6 +10,7 @@
 #include "db/DocumentStore.h"
 #include "db/SqlDialect.h"
 #include "import/CustomsXmlReader.h"
+#include "import/JetTable.h"
 #include "lang/LangAdmin.h"
 
 #include <QDir>
@@ -134,6 +137,62 @@ int customsXml(const uint8_t* data, size_t size)
     return 0;
 }
 
+// Backup copies: a restore never writes outside its folder and, unless it is done,
+// leaves no "Skrytnik" folder; every name it would extract stays relative and inside.
+int zipRestore(const uint8_t* data, size_t size)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("kopia.zip"));
+    QFile file(copy);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    file.write(bytes(data, size));
+    file.close();
+    const QString chosen = dir.filePath(QStringLiteral("cel"));
+    QDir().mkpath(chosen);
+    const ArchiveRestore::Outcome outcome = ArchiveRestore::restore(copy, chosen, JobControl{});
+    const QStringList left = QDir(chosen).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (outcome.status == ArchiveRestore::Outcome::Done)
+        FUZZ_CHECK(left == QStringList{QStringLiteral("Skrytnik")});
+    else
+        FUZZ_CHECK(left.isEmpty());
+    FUZZ_CHECK(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() == 2);
+
+    QString problem;
+    const QString name = zipnames::safeRelativePath(zipnames::decode(bytes(data, size), size % 2 == 0), &problem);
+    if (!name.isEmpty()) {
+        FUZZ_CHECK(!QDir::isAbsolutePath(name));
+        FUZZ_CHECK(!name.split(QChar('/')).contains(QStringLiteral("..")));
+    }
+    return 0;
+}
+
+// Jet (Access) files: opened read-only and every table read to its end.
+int jet(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("baza.mdb"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    file.write(bytes(data, size));
+    file.close();
+    JetFile jetFile(path);
+    if (!jetFile.isOpen())
+        return 0;
+    for (const QString& name : jetFile.tableNames()) {
+        JetTable table(jetFile, name);
+        if (!table.isOpen())
+            continue;
+        for (int row = 0; row < 10000 && table.next(); ++row)
+            for (int c = 0; c < table.columns().size(); ++c) {
+                table.text(c);
+                table.dateTime(c);
+            }
+    }
+    return 0;
+}
+
 // The reference LIKE: dynamic programming over (pattern, text) prefixes.
 bool referenceLike(const QString& pattern, const QString& text)
 {
@@ -177,6 +236,8 @@ const fuzz::NamedTarget kTargets[] = {
     {"language", language},
     {"customs_xml", customsXml},
     {"like", like},
+    {"zip_restore", zipRestore},
+    {"jet", jet},
 };
 
 } // namespace
