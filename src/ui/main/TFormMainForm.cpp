@@ -99,6 +99,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     new PdfToJpegCommand(this, m_menus->action(QStringLiteral("KonwertujPDFdoJPEG1")), m_gate);
     wireImports();
     wireMail();
+    wireFileText();
     setAcceptDrops(true);
     PokazListe(QString());
 }
@@ -331,6 +332,7 @@ void TFormMainForm::openConnected(const QString& path)
     m_state.loading = false;
     setWindowTitle(ArchiveSession::caption(m_state));
     applyGroupKindControls();
+    startFileTextReading();
 }
 
 void TFormMainForm::Otwrz1Click()
@@ -386,6 +388,7 @@ void TFormMainForm::closeEvent(QCloseEvent* event)
     }
     m_timerFiltr->stop();
     m_timerInfo->stop();
+    stopFileTextReading();
     saveAtClose();
     event->accept();
 }
@@ -632,6 +635,7 @@ void TFormMainForm::TimerShowInfoDokTimer()
     m_timerInfo->stop();
     DA_Item* doc = selectedDocument();
     m_attachments->showDocument(doc, ListSummary::infoTitle(doc, m_baza.currentType() == 2));
+    showFileTextHit(doc);
 }
 
 // --- Attachment list ---

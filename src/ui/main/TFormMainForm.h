@@ -32,6 +32,8 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class TFormImportDanych;
+class FileTextStatus;
+class FileTextWorker;
 struct ProgramState;
 
 // The working window: one group of documents at a time, narrowed by the category tree
@@ -110,6 +112,8 @@ public:
     CategoryTreePanel* categoryPanel() const { return m_treePanel; }
     DocumentListPanel* listPanel() const { return m_listPanel; }
     AttachmentPanel* attachmentPanel() const { return m_attachments; }
+    FileTextStatus* fileTextStatus() const { return m_fileTextStatus; }
+    FileTextWorker* fileTextWorker() const { return m_fileTextWorker; }
 
 Q_SIGNALS:
     // Start-up gave up: the program should end.
@@ -209,4 +213,12 @@ private:
     void wireUpdateCheck();
     EditingDialogs* m_editing = nullptr;
     TFormSendMail* m_mailDialog = nullptr;
+    // The background reading of the files' text (TFormMainFormFileText.cpp).
+    void wireFileText();
+    void startFileTextReading();
+    void wakeFileTextReading();
+    void stopFileTextReading();
+    void showFileTextHit(DA_Item* doc);
+    FileTextStatus* m_fileTextStatus = nullptr;
+    FileTextWorker* m_fileTextWorker = nullptr;
 };
