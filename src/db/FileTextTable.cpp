@@ -131,9 +131,6 @@ bool sync(TBazaDM& dm, QString* error)
             return failed(rows->error());
     }
 
-    WriteTransaction t(dm);
-    if (!t.began())
-        return failed(dm.lastError());
     QSet<QString> haveKeys;
     QList<qint64> stale;
     {
@@ -150,31 +147,60 @@ bool sync(TBazaDM& dm, QString* error)
         if (!rows->error().isEmpty())
             return failed(rows->error());
     }
-    for (qint64 id : stale)
-        if (!run(dm, QStringLiteral("delete from %1 where ID=?").arg(kTable), {id}))
-            return failed(dm.database().lastError().text());
-    for (const Link& l : wanted) {
-        if (haveKeys.contains(keyOf(l.storedName, l.table, l.iddb)))
-            continue;
+
+    // Short write transactions: the window saves in between instead of waiting for a
+    // whole archive's list. What changed since the read above is checked in each
+    // statement: a row is added only while its document still lists the file.
+    constexpr int kBatch = 500;
+    QSqlQuery drop = dm.newQuery();
+    drop.prepare(QStringLiteral("delete from %1 where ID=?").arg(kTable));
+    QHash<QString, QSqlQuery> copyRead, addWaiting;
+    for (const QString& table : {Tables::kGeneral, Tables::kCustoms}) {
+        const QString listed = QStringLiteral("exists (select 1 from %1 where IDDB=? and instr(Pliki, ?) > 0)").arg(table);
+        QSqlQuery copy = dm.newQuery();
         // The same stored file listed again (a copied list) needs no second reading.
-        const bool ok =
-            run(dm, QStringLiteral("insert into %1 (Plik, Tabela, IDDB, Tekst, Jezyk, Odczytano, Stan, Powod) "
-                                   "select ?, ?, ?, Tekst, Jezyk, Odczytano, Stan, Powod from %1 "
-                                   "where Plik=? and Stan<>0 order by ID limit 1").arg(kTable),
-                {l.storedName, l.table, l.iddb, l.storedName});
-        if (!ok)
-            return failed(dm.database().lastError().text());
-        QSqlQuery q = dm.newQuery();
-        if (!dm.Execute(QStringLiteral("select count(*) from %1 where Plik=? and Tabela=? and IDDB=?").arg(kTable), true,
-                        {l.storedName, l.table, l.iddb}, &q) || !q.next())
-            return failed(dm.database().lastError().text());
-        if (q.value(0).toInt() == 0 &&
-            !run(dm, QStringLiteral("insert into %1 (Plik, Tabela, IDDB, Stan) values (?, ?, ?, 0)").arg(kTable),
-                 {l.storedName, l.table, l.iddb}))
-            return failed(dm.database().lastError().text());
+        copy.prepare(QStringLiteral("insert into %1 (Plik, Tabela, IDDB, Tekst, Jezyk, Odczytano, Stan, Powod) "
+                                    "select ?, '%2', ?, Tekst, Jezyk, Odczytano, Stan, Powod from %1 "
+                                    "where Plik=? and Stan<>0 and %3 order by ID limit 1").arg(kTable, table, listed));
+        QSqlQuery add = dm.newQuery();
+        add.prepare(QStringLiteral("insert into %1 (Plik, Tabela, IDDB, Stan) select ?, '%2', ?, 0 where %3")
+                        .arg(kTable, table, listed));
+        copyRead.insert(table, copy);
+        addWaiting.insert(table, add);
     }
-    if (!t.commit())
-        return failed(dm.lastError());
+    auto exec = [](QSqlQuery& q, const QVariantList& values) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        return q.exec();
+    };
+    QList<Link> missing;
+    for (const Link& l : wanted)
+        if (!haveKeys.contains(keyOf(l.storedName, l.table, l.iddb)))
+            missing << l;
+    const qsizetype steps = stale.size() + missing.size();
+    for (qsizetype from = 0; from < steps; from += kBatch) {
+        WriteTransaction t(dm);
+        if (!t.began())
+            return failed(dm.lastError());
+        for (qsizetype i = from; i < qMin(steps, from + kBatch); ++i) {
+            if (i < stale.size()) {
+                if (!exec(drop, {stale.at(i)}))
+                    return failed(drop.lastError().text());
+                continue;
+            }
+            const Link& l = missing.at(i - stale.size());
+            QSqlQuery& copy = copyRead[l.table];
+            if (!exec(copy, {l.storedName, l.iddb, l.storedName, l.iddb, l.storedName}))
+                return failed(copy.lastError().text());
+            if (copy.numRowsAffected() > 0)
+                continue;
+            QSqlQuery& add = addWaiting[l.table];
+            if (!exec(add, {l.storedName, l.iddb, l.iddb, l.storedName}))
+                return failed(add.lastError().text());
+        }
+        if (!t.commit())
+            return failed(dm.lastError());
+    }
     return true;
 }
 

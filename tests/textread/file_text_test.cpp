@@ -255,3 +255,25 @@ TEST(FileTextLifetime, AStoppedRunGoesOnWhereItEnded)
     EXPECT_EQ(control.total.load(), 2);
     EXPECT_EQ(FileTextTable::counts(a.dm).read, 3);
 }
+
+TEST(FileTextLifetime, AFileListedByASecondDocumentTakesItsTextWithoutReadingAgain)
+{
+    TestArchive a;
+    TempFolder source;
+    const QString pdf = source.file("akt.pdf");
+    ASSERT_TRUE(textfixtures::writeTextPdf(pdf, {QStringLiteral("Akt notarialny sprzedaży działki")}));
+    DA_Item doc = a.addGeneral(1, QStringLiteral("Akt"));
+    ASSERT_TRUE(AttachmentCommands(*a.store).AppendFromFiles(doc, {pdf}));
+    FileTextJob::Control control;
+    FileTextJob job(a.dm, a.state.attachmentFolder);
+    ASSERT_EQ(job.run(control).read, 1);
+
+    // A document whose list names the same stored file (as a copied list does).
+    DA_Item twin = a.addGeneral(1, QStringLiteral("Odpis"));
+    twin.Attachments = doc.Attachments;
+    ASSERT_EQ(a.store->Save(twin), 2);
+    const auto again = job.run(control);
+    EXPECT_EQ(again.read, 0);
+    EXPECT_EQ(control.total.load(), 0);
+    EXPECT_EQ(namesFound(a, QStringLiteral("notarialny")), (QStringList{QStringLiteral("Akt"), QStringLiteral("Odpis")}));
+}
