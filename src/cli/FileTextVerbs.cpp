@@ -74,8 +74,8 @@ int textVerb(CliInvocation& inv)
         return cli::fail(inv, QStringLiteral("no document %1 in group %2").arg(id).arg(archive.store->currentGroup()));
     const QList<FileTextTable::Entry> entries =
         FileTextTable::forDocument(archive.dm, Tables::forType(archive.groupType), item.id());
-    for (qsizetype a = 0; a < item.Attachments.size(); ++a) {
-        const P_DocFile& attachment = item.Attachments.at(a);
+    for (qsizetype a = 0; a < item.attachments().size(); ++a) {
+        const P_DocFile& attachment = item.attachments().at(a);
         for (qsizetype k = 0; k < attachment.Files.size(); ++k) {
             const P_FileItem& file = attachment.Files.at(k);
             const FileTextTable::Entry* entry = nullptr;

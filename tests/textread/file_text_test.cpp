@@ -183,7 +183,7 @@ TEST_F(ReadArchive, TheExcerptNamesTheFileAndMarksTheWords)
 {
     const auto hit = FileTextTable::firstHit(a->dm, Tables::kGeneral, scan.id(), {QStringLiteral("GĘŚLĄ")});
     ASSERT_FALSE(hit.isEmpty());
-    EXPECT_EQ(hit.storedName, scan.Attachments.at(0).Files.at(0).StoredName);
+    EXPECT_EQ(hit.storedName, scan.attachments().at(0).Files.at(0).StoredName);
     ASSERT_EQ(hit.marks.size(), 1);
     EXPECT_EQ(hit.text.mid(hit.marks.at(0).first, hit.marks.at(0).second), QStringLiteral("gęślą"));
     EXPECT_TRUE(FileTextTable::firstHit(a->dm, Tables::kGeneral, contract.id(), {QStringLiteral("gęślą")}).isEmpty());
@@ -270,7 +270,7 @@ TEST(FileTextLifetime, AFileListedByASecondDocumentTakesItsTextWithoutReadingAga
 
     // A document whose list names the same stored file (as a copied list does).
     DA_Item twin = a.addGeneral(1, QStringLiteral("Odpis"));
-    twin.Attachments = doc.Attachments;
+    twin.attachments() = doc.attachments();
     ASSERT_EQ(a.store->Save(twin), 2);
     const auto again = job.run(control);
     EXPECT_EQ(again.read, 0);

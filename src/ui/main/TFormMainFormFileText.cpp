@@ -59,7 +59,7 @@ void TFormMainForm::showFileTextHit(DA_Item* doc)
         return;
     }
     QString file = hit.storedName;
-    for (const P_DocFile& a : doc->Attachments)
+    for (const P_DocFile& a : doc->attachments())
         for (const P_FileItem& f : a.Files)
             if (f.StoredName == hit.storedName)
                 file = a.Code.isEmpty() ? f.Name : a.Code + QStringLiteral(" / ") + f.Name;
