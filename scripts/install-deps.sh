@@ -14,6 +14,7 @@ PACKAGES=(
   libsane-dev libsane1 sane-utils
   mdbtools mdbtools-dev
   libsodium-dev
+  libtesseract-dev tesseract-ocr-pol tesseract-ocr-eng tesseract-ocr
   xvfb xauth
   fonts-dejavu-core fonts-wine
   libqt6svg6 desktop-file-utils appstream weasyprint dpkg-dev file

@@ -1,6 +1,11 @@
 #include "cli/ListOptions.h"
 #include "cli/CliVerbs.h"
+#include "config/Folders.h"
+#include "config/ProgramState.h"
+#include "config/Settings.h"
 #include "db/DocumentStore.h"
+
+#include <QDir>
 
 namespace {
 
@@ -48,6 +53,9 @@ bool ListOptions::take(CliInvocation& inv, QStringList& args, DA_Baza& store, in
     filter.value = cli::takeOption(args, QStringLiteral("--value"));
     filter.binder = cli::takeOption(args, QStringLiteral("--binder"));
     filter.searchText = cli::takeOption(args, QStringLiteral("--search"));
+    // Whether words are looked for in the files' text too is the user's setting, as in the window.
+    store.state().settings.searchFileText =
+        Settings::read(QDir(Folders::installedConfigFolder()).filePath(QStringLiteral("sk.ini"))).searchFileText;
     const QString sort = cli::takeOption(args, QStringLiteral("--sort"));
     descending = cli::takeFlag(args, QStringLiteral("--desc"));
     if (!listColumns(inv, cli::takeOption(args, QStringLiteral("--columns")), groupType, withRowNumber, columns))

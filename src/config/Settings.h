@@ -7,6 +7,7 @@ struct Settings
     // Ogolne
     bool checkNewVersion = true;      // SprawdzNowaWersja
     bool maximiseAtStart = true;      // MaxStart
+    bool searchFileText = true;       // SzukajWTresciPlikow: the search box also looks into the files' text
     // Baza
     QString databaseFile;             // Plik
     QString backupFolder;             // BackupFolder

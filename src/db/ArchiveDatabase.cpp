@@ -1,5 +1,6 @@
 #include "db/ArchiveDatabase.h"
 #include "db/CheckAtOpen.h"
+#include "db/FileTextTable.h"
 #include "db/Tables.h"
 
 #include <QDate>
@@ -39,6 +40,8 @@ void TBazaDM::Close()
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_searchIndex = false;
+    m_fileTextIndex = false;
+    m_fileTextTable = false;
     m_inTransaction = false;
     m_integrityProblem.clear();
     m_openNote.clear();
@@ -292,6 +295,9 @@ void TBazaDM::checkSchema()
     }();
     checkLookupIndexes();
     checkSearchIndex();
+    const auto fileText = FileTextTable::ensure(*this);
+    m_fileTextTable = fileText != FileTextTable::Readiness::None;
+    m_fileTextIndex = fileText == FileTextTable::Readiness::TableAndIndex;
 }
 
 // Saves look documents up by identifier and the customs import by its numbers; without

@@ -60,6 +60,10 @@ public:
 
     // Whether the full-text index serves searches on this connection.
     bool hasSearchIndex() const { return m_searchIndex && m_searchIndexEnabled; }
+    // Whether the trigram index of the files' text serves searches on this connection.
+    bool hasFileTextIndex() const { return m_fileTextIndex && m_searchIndexEnabled; }
+    // Whether the archive has the table of the files' text (a read-only old file may not).
+    bool hasFileTextTable() const { return m_fileTextTable; }
     // Lets benchmarks and tests compare the index with the plain scan.
     void setSearchIndexEnabled(bool enabled) { m_searchIndexEnabled = enabled; }
 
@@ -96,5 +100,7 @@ private:
     QString m_openNote;
     bool m_searchIndex = false;
     bool m_searchIndexEnabled = true;
+    bool m_fileTextIndex = false;
+    bool m_fileTextTable = false;
     bool m_inTransaction = false;
 };

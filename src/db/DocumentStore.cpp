@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
+#include "db/FileTextTable.h"
 #include "db/RowReader.h"
 #include "db/SearchWords.h"
 #include "db/SortOrder.h"
@@ -53,6 +54,29 @@ QString ftsPhrase(const QString& word)
 bool indexCanServe(const QString& word)
 {
     return !word.contains(QChar('%')) && !word.contains(QChar('_')) && word.toUcs4().size() >= 3;
+}
+
+// " and (word in a field or in a file's text)", each side through its index when it can.
+QString fileTextWordCondition(TBazaDM& dm, const QString& table, int type, const QString& word, QVariantList& values)
+{
+    const QString pattern = TBazaDM::LikePattern(word);
+    QString fields;
+    if (dm.hasSearchIndex() && indexCanServe(word)) {
+        fields = QStringLiteral("IDDB in (select rowid from %1 where %1 match ?)").arg(Tables::searchIndexOf(table));
+        values << ftsPhrase(word);
+    } else {
+        const SqlDialect& d = dm.dialect();
+        const QStringList dates = type == 2 ? Tables::customsDateColumns() : QStringList();
+        QStringList likes;
+        for (const QString& c : Tables::searchColumns(type)) {
+            likes << QStringLiteral("%1 like ?").arg(dates.contains(c) ? d.dateAsText(c) : c);
+            values << pattern;
+        }
+        fields = likes.join(QStringLiteral(" or "));
+    }
+    const QString text = FileTextTable::wordCondition(table, pattern, ftsPhrase(word),
+                                                      dm.hasFileTextIndex() && indexCanServe(word), values);
+    return QStringLiteral(" and  ( ") + fields + QStringLiteral(" or ") + text + QStringLiteral(")");
 }
 
 } // namespace
@@ -307,7 +331,13 @@ BoundStatement DA_Baza::buildListQuery() const
     const QStringList columns = Tables::searchColumns(type);
     const QStringList dates = type == 2 ? Tables::customsDateColumns() : QStringList();
     QStringList indexed;   // words the full-text index answers, all in one query
+    const bool fileText = m_state.settings.searchFileText && m_dm.hasFileTextTable();
     for (const QString& word : splitSearchWords(f.searchText)) {
+        if (fileText) {
+            // A word may be in the fields or in the text of one of the files.
+            s.sql += fileTextWordCondition(m_dm, t, type, word, s.values);
+            continue;
+        }
         if (m_dm.hasSearchIndex() && indexCanServe(word)) {
             indexed << ftsPhrase(word);
             continue;

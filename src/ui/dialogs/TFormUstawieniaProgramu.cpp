@@ -83,6 +83,7 @@ QWidget* TFormUstawieniaProgramu::buildGeneralPage()
     m_checkUpdate = checkBox(page, "AdvOfficeCheckBoxSprUpdate",
                              QStringLiteral("Automatycznie sprawdzaj czy jest nowa wersja programu"));
     m_maxStart = checkBox(page, "AdvOfficeCheckBoxMaxStart", QStringLiteral("Maksymalizuj okno główne programu"));
+    m_searchFileText = checkBox(page, "CheckBoxSzukajWTresci", QStringLiteral("Szukaj w treści plików"));
     m_pdfProgram = lineEdit(page, "AdvFileNameEditPlikPDF");
     auto* browse = new QPushButton(QStringLiteral("..."), page);
     browse->setObjectName(QStringLiteral("AdvFileNameEditPlikPDFButton"));
@@ -114,6 +115,7 @@ QWidget* TFormUstawieniaProgramu::buildGeneralPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(m_checkUpdate);
     layout->addWidget(m_maxStart);
+    layout->addWidget(m_searchFileText);
     layout->addSpacing(8);
     layout->addWidget(new QLabel(kPdfProgramTitle, page));
     layout->addLayout(pdfRow);
@@ -211,6 +213,7 @@ void TFormUstawieniaProgramu::FormActivate()
     const Settings& s = m_settings;
     m_checkUpdate->setChecked(s.checkNewVersion);
     m_maxStart->setChecked(s.maximiseAtStart);
+    m_searchFileText->setChecked(s.searchFileText);
     m_pdfProgram->setText(s.pdfProgram);
     m_topMargin->setCurrentIndex(s.reportTopMargin >= 0 && s.reportTopMargin < m_topMargin->count() ? s.reportTopMargin : -1);
     m_margins->setCurrentIndex(s.reportMargins >= 0 && s.reportMargins < m_margins->count() ? s.reportMargins : -1);
@@ -264,6 +267,7 @@ void TFormUstawieniaProgramu::Button1Click()
     Settings& s = m_settings;
     s.checkNewVersion = m_checkUpdate->isChecked();
     s.maximiseAtStart = m_maxStart->isChecked();
+    s.searchFileText = m_searchFileText->isChecked();
     s.pdfProgram = m_pdfProgram->text();
     s.reportTopMargin = qMax(0, m_topMargin->currentIndex());
     s.reportMargins = qMax(0, m_margins->currentIndex());

@@ -43,6 +43,7 @@ private:
     QTabWidget* m_pages = nullptr;
     QCheckBox* m_checkUpdate = nullptr;
     QCheckBox* m_maxStart = nullptr;
+    QCheckBox* m_searchFileText = nullptr;
     QLineEdit* m_pdfProgram = nullptr;
     QComboBox* m_topMargin = nullptr;
     QComboBox* m_margins = nullptr;

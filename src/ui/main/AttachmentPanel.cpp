@@ -143,7 +143,19 @@ AttachmentPanel::AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_title);
+    m_textHit = new QLabel(this);
+    m_textHit->setObjectName(QStringLiteral("LabelTrafienieWTresci"));
+    m_textHit->setTextFormat(Qt::RichText);
+    m_textHit->setWordWrap(true);
+    m_textHit->hide();
+    layout->addWidget(m_textHit);
     layout->addLayout(body, 1);
+}
+
+void AttachmentPanel::showTextHit(const QString& html)
+{
+    m_textHit->setText(html);
+    m_textHit->setVisible(!html.isEmpty());
 }
 
 void AttachmentPanel::showDocument(DA_Item* doc, const QString& title)

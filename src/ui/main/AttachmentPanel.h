@@ -48,6 +48,9 @@ public:
     const FileRow* selectedRow() const;
 
     QLabel* title() const { return m_title; }
+    // Which file's text matched the search and where (empty: hidden).
+    void showTextHit(const QString& html);
+    QLabel* textHit() const { return m_textHit; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* editButton() const { return m_edit; }
     QPushButton* deleteButton() const { return m_delete; }
@@ -84,6 +87,7 @@ private:
 
     FilesListModel* m_model = nullptr;
     QLabel* m_title = nullptr;
+    QLabel* m_textHit = nullptr;
     QTableView* m_files = nullptr;
     QWidget* m_actions = nullptr;
     QWidget* m_fileActions = nullptr;

@@ -101,6 +101,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireImports();
     wireMail();
     wireBackgroundCheck();
+    wireFileText();
     setAcceptDrops(true);
     PokazListe(QString());
 }
@@ -336,6 +337,7 @@ void TFormMainForm::openConnected(const QString& path)
     // A check of the archive left before is of no use now.
     m_backgroundCheck->cancel();
     m_backgroundCheck->startIfDue(m_state.settingsFile, path);
+    startFileTextReading();
 }
 
 void TFormMainForm::Otwrz1Click()
@@ -391,6 +393,7 @@ void TFormMainForm::closeEvent(QCloseEvent* event)
     }
     m_timerFiltr->stop();
     m_timerInfo->stop();
+    stopFileTextReading();
     saveAtClose();
     event->accept();
 }
@@ -637,6 +640,7 @@ void TFormMainForm::TimerShowInfoDokTimer()
     m_timerInfo->stop();
     DA_Item* doc = selectedDocument();
     m_attachments->showDocument(doc, ListSummary::infoTitle(doc, m_baza.currentType() == 2));
+    showFileTextHit(doc);
 }
 
 // --- Attachment list ---

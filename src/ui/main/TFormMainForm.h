@@ -33,6 +33,8 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class TFormImportDanych;
+class FileTextStatus;
+class FileTextWorker;
 struct ProgramState;
 
 // The working window: one group of documents at a time, narrowed by the category tree
@@ -113,6 +115,8 @@ public:
     AttachmentPanel* attachmentPanel() const { return m_attachments; }
     // The check of a big archive after its open.
     BackgroundCheck* backgroundCheck() const { return m_backgroundCheck; }
+    FileTextStatus* fileTextStatus() const { return m_fileTextStatus; }
+    FileTextWorker* fileTextWorker() const { return m_fileTextWorker; }
 
 Q_SIGNALS:
     // Start-up gave up: the program should end.
@@ -214,4 +218,12 @@ private:
     TFormSendMail* m_mailDialog = nullptr;
     BackgroundCheck* m_backgroundCheck = nullptr;
     void wireBackgroundCheck();
+    // The background reading of the files' text (TFormMainFormFileText.cpp).
+    void wireFileText();
+    void startFileTextReading();
+    void wakeFileTextReading();
+    void stopFileTextReading();
+    void showFileTextHit(DA_Item* doc);
+    FileTextStatus* m_fileTextStatus = nullptr;
+    FileTextWorker* m_fileTextWorker = nullptr;
 };

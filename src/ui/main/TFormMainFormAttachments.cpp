@@ -127,6 +127,7 @@ void TFormMainForm::afterAttachmentCommand(DA_Item* doc)
 {
     FillFilesList(doc);
     ListViewItemsSelectItem();
+    wakeFileTextReading();   // new files are read soon after they are attached
 }
 
 void TFormMainForm::PopupMenuAkcjeZalacznikPopup()

@@ -1,0 +1,39 @@
+#pragma once
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+// Text recognition of pictures with Tesseract. Not shareable between threads: each
+// thread that reads keeps its own engine (loading the language models takes a while,
+// so an engine is kept for many pages).
+class OcrEngine
+{
+public:
+    // Polish first, English for the words that are not.
+    static constexpr const char* kLanguages = "pol+eng";
+
+    OcrEngine();
+    ~OcrEngine();
+    OcrEngine(const OcrEngine&) = delete;
+    OcrEngine& operator=(const OcrEngine&) = delete;
+
+    // Loads the models; false with error() when the language data is missing.
+    bool start();
+    const QString& error() const { return m_error; }
+
+    // The text of page (any format; turned to 8-bit grey). dpi tells Tesseract the
+    // size of the letters. cancel, when set during the work, stops it: *stopped is
+    // then true and the text is empty.
+    QString recognise(const QImage& page, int dpi, const std::atomic_bool* cancel = nullptr, bool* stopped = nullptr);
+
+private:
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    QString m_error;
+    bool m_started = false;
+};
