@@ -5,6 +5,7 @@
 //
 //   bench_archive_bench [ARCHIVE [GENERAL]]   (default /tmp/skrytnik-bench.skdb with 100,000
 //   general documents, made when missing; e.g. /tmp/skrytnik-1m.skdb 1000000 for the large case)
+//   bench_archive_bench ARCHIVE GENERAL load   only loads the group ten times, for a profiler
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
@@ -176,6 +177,16 @@ int main(int argc, char** argv)
     if (!QFile::exists(path))
         generate(path, general);
 
+    if (argc > 3 && qstrcmp(argv[3], "load") == 0) {
+        ProgramState state;
+        state.setCurrentGroup(1);
+        TBazaDM dm;
+        dm.Connect(path);
+        DA_Baza store(dm, state);
+        printf("load cpu %.1f ms (best of 10)\n", bestCpu(10, [&] { store.RunListQuery(); }));
+        return 0;
+    }
+
     // The sqlite3 shell reading the same rows, for comparison: wall and processor time.
     double shellCpu = 1e18;
     const double shell = best(3, [&] {
@@ -205,10 +216,11 @@ int main(int argc, char** argv)
     const qsizetype n = store->items.records.size();
     qint64 texts = textBytes(store->items.records);
     {
-        // The attachment lists stay as their stored text until used.
+        // The attachment lists stay as their stored text (UTF-8) until used.
         QSqlQuery q = dm.newQuery();
-        if (dm.Execute(QStringLiteral("select sum(length(Pliki)) from DK_ITEMS where grupa = 1"), true, {}, &q) && q.next())
-            texts += q.value(0).toLongLong() * 2;
+        if (dm.Execute(QStringLiteral("select sum(length(cast(Pliki as blob))) from DK_ITEMS where grupa = 1"), true, {}, &q)
+            && q.next())
+            texts += q.value(0).toLongLong();
     }
     const auto reload = [&] {
         state.setCurrentGroup(1);

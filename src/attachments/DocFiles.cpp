@@ -188,25 +188,40 @@ QString P_DocFiles::AttachmentsToText() const
     return text;
 }
 
+namespace {
+
+char16_t unitAt(QStringView text, qsizetype i) { return text[i].unicode(); }
+char16_t unitAt(QByteArrayView text, qsizetype i) { return uchar(text[i]); }
+
 // Follows AttachmentsFromText line by line: same skips, same dropped file entries.
-P_DocFiles::Counts P_DocFiles::CountInText(QStringView text)
+// Every marker is ASCII, so UTF-16 and UTF-8 texts count alike.
+template <typename View>
+P_DocFiles::Counts countInText(View text)
 {
-    Counts counts;
+    P_DocFiles::Counts counts;
     const qsizetype n = text.size();
     qsizetype pos = 0;
-    auto nextLine = [&]() -> QStringView {
+    auto nextLine = [&]() -> View {
         if (pos >= n)
             return {};
         const qsizetype start = pos;
-        while (pos < n && text[pos] != QLatin1Char('\r') && text[pos] != QLatin1Char('\n'))
+        while (pos < n && unitAt(text, pos) != '\r' && unitAt(text, pos) != '\n')
             ++pos;
-        const QStringView line = text.sliced(start, pos - start);
+        const View line = text.sliced(start, pos - start);
         if (pos < n) {
-            if (text[pos] == QLatin1Char('\r') && pos + 1 < n && text[pos + 1] == QLatin1Char('\n'))
+            if (unitAt(text, pos) == '\r' && pos + 1 < n && unitAt(text, pos + 1) == '\n')
                 ++pos;
             ++pos;
         }
         return line;
+    };
+    auto is = [](View line, QLatin1StringView marker) {
+        if (line.size() != marker.size())
+            return false;
+        for (qsizetype i = 0; i < line.size(); ++i)
+            if (unitAt(line, i) != marker[i].unicode())
+                return false;
+        return true;
     };
     bool headerSeen = false;
     bool hasFile = false;
@@ -218,23 +233,28 @@ P_DocFiles::Counts P_DocFiles::CountInText(QStringView text)
         }
     };
     while (pos < n) {
-        const QStringView l = nextLine();
-        const bool plain = l == QLatin1String("#PLIK#");
-        if (plain || l == QLatin1String("#PLIK_NUM5#")) {
+        const View l = nextLine();
+        const bool plain = is(l, QLatin1StringView("#PLIK#"));
+        if (plain || is(l, QLatin1StringView("#PLIK_NUM5#"))) {
             close();
             headerSeen = true;
             hasFile = false;
             for (int skip = plain ? 3 : 4; skip > 0; --skip)
                 nextLine();
-        } else if (l.startsWith(QLatin1Char('#'))) {
+        } else if (!l.isEmpty() && unitAt(l, 0) == '#') {
             hasFile = hasFile || l.size() > 1;
-        } else if (l.startsWith(QLatin1Char('*'))) {
+        } else if (!l.isEmpty() && unitAt(l, 0) == '*') {
             hasFile = nextLine().size() > 1 || hasFile;
         }
     }
     close();
     return counts;
 }
+
+} // namespace
+
+P_DocFiles::Counts P_DocFiles::CountInText(QStringView text) { return countInText(text); }
+P_DocFiles::Counts P_DocFiles::CountInText(QByteArrayView utf8) { return countInText(utf8); }
 
 void P_DocFiles::AttachmentsFromText(const QString& text)
 {

@@ -72,6 +72,7 @@ public:
         qsizetype withFiles = 0;
     };
     static Counts CountInText(QStringView text);
+    static Counts CountInText(QByteArrayView utf8);
     // The text is line based: a line break inside a value would shift every line after
     // it (and could name another document's file). Each CR LF, CR or LF becomes a space.
     static QString OneLine(QString text);

@@ -35,7 +35,13 @@ const P_DocFiles& DA_Item::attachments() const
 void DA_Item::setAttachmentsText(const QString& text)
 {
     m_attachments.clear();
-    m_unreadAttachments = text;
+    m_unreadAttachments = text.toUtf8();
+}
+
+void DA_Item::setAttachmentsUtf8(QByteArrayView text)
+{
+    m_attachments.clear();
+    m_unreadAttachments = text.toByteArray();
 }
 
 P_DocFiles::Counts DA_Item::attachmentCounts() const
@@ -54,6 +60,6 @@ void DA_Item::readAttachments() const
 {
     if (m_unreadAttachments.isEmpty())
         return;
-    m_attachments.AttachmentsFromText(m_unreadAttachments);
+    m_attachments.AttachmentsFromText(QString::fromUtf8(m_unreadAttachments));
     m_unreadAttachments.clear();
 }

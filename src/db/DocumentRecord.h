@@ -2,6 +2,7 @@
 #include "base/PObject.h"
 #include "attachments/DocFiles.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,7 @@ public:
     const P_DocFiles& attachments() const;
     // Keeps the stored text in place of the attachments until they are first used.
     void setAttachmentsText(const QString& text);
+    void setAttachmentsUtf8(QByteArrayView text);
     // The number of attachments, and of those with at least one file, without reading them.
     P_DocFiles::Counts attachmentCounts() const;
 
@@ -67,5 +69,5 @@ private:
     void readAttachments() const;
 
     mutable P_DocFiles m_attachments;
-    mutable QString m_unreadAttachments;   // the stored text, until the first use
+    mutable QByteArray m_unreadAttachments;   // the stored text (UTF-8, half the size), until the first use
 };

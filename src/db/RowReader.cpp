@@ -84,5 +84,11 @@ void RowReader::read(const RowCursor& row, DA_Item& item)
         item.placeOfIssue = text(m_place);
         item.notes = text(m_notes);
     }
-    item.setAttachmentsText(m_files < 0 ? QString() : row.text(m_files));
+    QByteArrayView files;
+    if (m_files < 0)
+        item.setAttachmentsText(QString());
+    else if (row.utf8(m_files, files))
+        item.setAttachmentsUtf8(files);
+    else
+        item.setAttachmentsText(row.text(m_files));
 }

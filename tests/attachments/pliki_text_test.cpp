@@ -160,6 +160,7 @@ TEST(AttachmentText, CountingAgreesWithReading)
         "#PLIK#\r\n#\r\n#\r\n#\r\n#\r\n#PLIK#\r\n#\r\n#\r\n#\r\n*f\r\n#s\r\n",
         "#PLIK#\r\n#PLIK#\r\n#PLIK#\r\n#PLIK#\r\n#PLIK#\r\n", "#PLIK#\r\n#K\r\n#\r\n#\r\n*f", "#PLIK#\r\n#K\r\n#\r\n#\r\n*f\r\n",
         "#PLIK#\r\n#A\r\n#\r\n#\r\n#plik#\r\n#PLIK# \r\n", "\r\n\n\r\r\n", "*\r\n#\r\n*", "#PLIK#\r\n\r\n\r\n\r\n*\r\n*x\r\n",
+        "#PLIK#\r\n#Łódź\r\n#\r\n#\r\n*ż\r\n#ą\r\n#PLIK#\r\n#\r\n#\r\n#\r\n*ż\r\n#\r\n",
     };
     const QString whole = valid.AttachmentsToText();
     for (qsizetype cut = 0; cut <= whole.size(); ++cut)
@@ -171,5 +172,8 @@ TEST(AttachmentText, CountingAgreesWithReading)
         const P_DocFiles::Counts counts = P_DocFiles::CountInText(text);
         EXPECT_EQ(counts.attachments, list.size()) << text.toStdString();
         EXPECT_EQ(counts.withFiles, withFiles) << text.toStdString();
+        const QByteArray utf8 = text.toUtf8();
+        EXPECT_EQ(P_DocFiles::CountInText(QByteArrayView(utf8)).attachments, list.size()) << text.toStdString();
+        EXPECT_EQ(P_DocFiles::CountInText(QByteArrayView(utf8)).withFiles, withFiles) << text.toStdString();
     }
 }
