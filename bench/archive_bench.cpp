@@ -64,6 +64,9 @@ void generate(const QString& path, int general)
     t.start();
     dm.beginTransaction();
     state.setCurrentGroup(1);
+    // The same rows as a Save each, with the statements prepared once: a million
+    // documents in minutes rather than the better part of an hour.
+    GeneralDocumentCopier copier(dm);
     for (int i = 0; i < general; ++i) {
         if (i > 0 && i % 100000 == 0) {
             dm.commit();
@@ -83,7 +86,10 @@ void generate(const QString& path, int general)
         d.folder = r.bounded(2) ? QStringLiteral("Teczka %1").arg(r.bounded(12)) : QString();
         d.notes = pick(r, kWords) + QStringLiteral(" ") + pick(r, kWords) + QStringLiteral("\r\n") + pick(r, kWords);
         d.attachments().AttachmentsFromText(pliki(r));
-        store.Save(d);
+        if (copier.copy(d, 1) != 1) {
+            printf("document %d could not be written\n", i);
+            return;
+        }
     }
     state.setCurrentGroup(6);
     for (int i = 0; i < 20000; ++i) {

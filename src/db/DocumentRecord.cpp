@@ -20,13 +20,25 @@ QString DA_Item::displayName() const
     return name + QStringLiteral(" [") + number + QChar(']');
 }
 
-P_DocFiles& DA_Item::attachments()
+P_DocFiles& DA_Item::attachments() &
 {
     readAttachments();
     return m_attachments;
 }
 
-const P_DocFiles& DA_Item::attachments() const
+const P_DocFiles& DA_Item::attachments() const&
+{
+    readAttachments();
+    return m_attachments;
+}
+
+P_DocFiles DA_Item::attachments() &&
+{
+    readAttachments();
+    return std::move(m_attachments);
+}
+
+P_DocFiles DA_Item::attachments() const&&
 {
     readAttachments();
     return m_attachments;

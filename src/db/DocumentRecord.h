@@ -45,8 +45,12 @@ public:
     // The attachments, read from the stored "Pliki" text on first use: a list of
     // thousands of documents paints and sorts most of them without ever needing them.
     // Records are read on one thread (the first use fills in the list).
-    P_DocFiles& attachments();
-    const P_DocFiles& attachments() const;
+    P_DocFiles& attachments() &;
+    const P_DocFiles& attachments() const&;
+    // A temporary record (a load returned by value) gives a list that outlives it, as
+    // its member would in a range-for over it.
+    P_DocFiles attachments() &&;
+    P_DocFiles attachments() const&&;
     // Keeps the stored text in place of the attachments until they are first used.
     void setAttachmentsText(const QString& text);
     void setAttachmentsUtf8(QByteArrayView text);

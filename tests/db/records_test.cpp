@@ -222,4 +222,15 @@ TEST(Records, AttachmentsReadOnFirstUse)
     stored.setAttachmentsText(QString());
     EXPECT_TRUE(stored.attachments().isEmpty());
     EXPECT_EQ(stored.attachmentCounts().attachments, 0);
+
+    // The list of a record returned by value outlives the record in a range-for.
+    const auto loaded = [&] {
+        DA_Item d(P_Object::NoNewId{});
+        d.setAttachmentsText(text);
+        return d;
+    };
+    QStringList codes;
+    for (const P_DocFile& a : loaded().attachments())
+        codes << a.Code;
+    EXPECT_EQ(codes, QStringList({"Skan", "Pusty"}));
 }
