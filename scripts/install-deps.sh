@@ -17,6 +17,7 @@ PACKAGES=(
   xvfb xauth
   fonts-dejavu-core fonts-wine
   libqt6svg6 desktop-file-utils appstream weasyprint dpkg-dev file
+  libqt6sql6-psql postgresql-15 postgresql-common
 )
 
 missing=()
