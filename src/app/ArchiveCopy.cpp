@@ -39,11 +39,17 @@ bool sameBytes(const QString& a, const QString& b)
     return true;
 }
 
+QSqlRecord columnsOf(TBazaDM& dm, const QString& table)
+{
+    QSqlQuery q = dm.newQuery();
+    return dm.Execute(QStringLiteral("select * from %1 where 1=0").arg(table), true, {}, &q) ? q.record() : QSqlRecord();
+}
+
 // The columns both tables have, in the source's order.
 QStringList commonColumns(TBazaDM& from, TBazaDM& to, const QString& table)
 {
-    const QSqlRecord source = from.database().record(table);
-    const QSqlRecord target = to.database().record(table);
+    const QSqlRecord source = columnsOf(from, table);
+    const QSqlRecord target = columnsOf(to, table);
     QStringList columns;
     for (int i = 0; i < source.count(); ++i)
         if (target.indexOf(source.fieldName(i)) >= 0)
@@ -116,6 +122,11 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
         QString why = ok ? QString() : dst.lastError();
         for (int t = 0; ok && t < 2; ++t) {
             const QStringList columns = commonColumns(src, dst, tables[t]);
+            if (!columns.contains(QStringLiteral("IDDB"), Qt::CaseInsensitive)) {
+                ok = false;
+                why = QStringLiteral("nie można odczytać kolumn tabeli %1").arg(tables[t]);
+                break;
+            }
             QSqlQuery read = src.newQuery();
             read.setForwardOnly(true);
             QSqlQuery write = dst.newQuery();

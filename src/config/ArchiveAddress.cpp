@@ -55,10 +55,9 @@ QString canonical(const Server& s)
         host = QString::fromUtf8(QUrl::toPercentEncoding(host));
     else if (host.contains(QChar(':')))
         host = QChar('[') + host + QChar(']');
-    return QStringLiteral("postgresql://%1@%2:%3/%4")
-        .arg(QString::fromUtf8(QUrl::toPercentEncoding(s.user)), host)
-        .arg(s.port)
-        .arg(QString::fromUtf8(QUrl::toPercentEncoding(s.database)));
+    // Joined, not .arg(): a percent-encoded part holds "%2F", which arg() would replace.
+    return QStringLiteral("postgresql://") + QString::fromUtf8(QUrl::toPercentEncoding(s.user)) + QChar('@') + host +
+           QChar(':') + QString::number(s.port) + QChar('/') + QString::fromUtf8(QUrl::toPercentEncoding(s.database));
 }
 
 } // namespace ArchiveAddress

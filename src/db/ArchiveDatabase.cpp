@@ -263,6 +263,9 @@ bool TBazaDM::Execute(const QString& statement, bool open, const QVariantList& v
     q.finish();
     if (open)
         q.setForwardOnly(true);
+    // The server prepares only queries, never definitions or transaction statements.
+    if (values.isEmpty() && isServer())
+        return q.exec(statement);
     if (!q.prepare(statement))
         return false;
     for (const QVariant& v : values)

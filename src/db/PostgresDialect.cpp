@@ -8,9 +8,12 @@
 bool PostgresDialect::prepareConnection(QSqlDatabase& db) const
 {
     QSqlQuery q(db);
-    // Texts travel as UTF-8 and dates are never reformatted by the server.
-    return q.exec(QStringLiteral("set client_encoding to 'UTF8'")) &&
-           q.exec(QStringLiteral("set standard_conforming_strings to on"));
+    // Texts travel as UTF-8; a lock held by another program is waited for, not forever.
+    // The schema check's "already exists" notices would land on stderr.
+    return q.exec(QStringLiteral("set client_min_messages to warning")) &&
+           q.exec(QStringLiteral("set client_encoding to 'UTF8'")) &&
+           q.exec(QStringLiteral("set standard_conforming_strings to on")) &&
+           q.exec(QStringLiteral("set lock_timeout to '15s'"));
 }
 
 QString PostgresDialect::searchText(const QStringList& columns)

@@ -116,7 +116,7 @@ TEST(ServerArchive, PolishMatchingEqualsTheArchiveFile)
         {1, "", "", "o'brien", {"O'Brien & syn"}},
         {1, "", "", "żółw gęś", {"żółw gęś", "ŻÓŁW GĘŚ"}},
         {1, "", "", "zolw", {}},
-        {1000, "łódź", "Akta", "", {"łódź piotrkowska"}},              // binder exact, folder any case
+        {1000, "łódź", "Akta", "", {"ŁÓDŹ Piotrkowska"}},              // binder exact, folder any case
         {1000, "ŁÓDŹ", "Akta", "", {"ŁÓDŹ Piotrkowska"}},
         {1000, "ąę", "Akta", "", {"Zniżka 100 zł", "Zniżka 100% gratis"}},
         {1000, "GĘŚ", "Żółw", "", {"ŻÓŁW GĘŚ"}},

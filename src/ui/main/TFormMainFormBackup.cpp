@@ -3,6 +3,7 @@
 
 #include "app/ArchiveSession.h"
 #include "base/UserDialogs.h"
+#include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "ui/dialogs/TFormBackup.h"
 #include "ui/main/MainMenus.h"

@@ -1,6 +1,7 @@
 // A server archive shared by several PCs: other users' changes show up by themselves.
 #include "ui/main/TFormMainForm.h"
 
+#include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/PostgresDialect.h"
 #include "ui/main/DocumentListPanel.h"
