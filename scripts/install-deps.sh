@@ -19,6 +19,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-wine
   libqt6svg6 desktop-file-utils appstream weasyprint dpkg-dev file
   clang libclang-rt-14-dev   # scripts/fuzz.sh: clang and its libFuzzer runtime
+  libqt6sql6-psql postgresql-15 postgresql-common
 )
 
 missing=()

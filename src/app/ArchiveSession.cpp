@@ -1,6 +1,9 @@
 #include "app/ArchiveSession.h"
 
+#include "base/IniFile.h"
 #include "base/UserDialogs.h"
+#include "config/ArchiveAddress.h"
+#include "config/ServerPasswords.h"
 #include "config/Folders.h"
 #include "config/Groups.h"
 #include "config/Portable.h"
@@ -26,9 +29,60 @@ void reportListFailure(DA_Baza& baza)
 
 } // namespace
 
+QString serverFilesFolder(const ProgramState& state, TBazaDM& dm)
+{
+    IniFile ini(state.settingsFile);
+    ini.load();
+    const QString own = ini.readString(QStringLiteral("FolderySerwerow"), dm.path());
+    return own.isEmpty() ? dm.archiveSetting(kFilesFolderSetting) : own;
+}
+
+QString serverBackupExplanation(const QString& address, const QString& filesFolder)
+{
+    return GetText(QStringLiteral("KOM"),
+                   QStringLiteral("Archiwum na serwerze PostgreSQL nie jest plikiem, więc program nie tworzy jego kopii ZIP. "
+                                  "Kopię bazy wykonuje serwer programem pg_dump (np. pg_dump -Fc -f archiwum.dump NAZWA_BAZY), "
+                                  "a wspólny folder plików kopiuje się osobno.")) +
+           QStringLiteral("\n\n") + address + QStringLiteral("\n") + filesFolder;
+}
+
+namespace {
+
+// A server archive needs its shared files folder; the first user to open it chooses one.
+bool ensureServerFolder(TBazaDM& dm, QString* error)
+{
+    if (!serverFilesFolder(ProgramState::instance(), dm).isEmpty())
+        return true;
+    const QString chosen = UserDialogs::current().chooseFolder(
+        GetText(QStringLiteral("KOM"), QStringLiteral("Wybierz wspólny folder plików archiwum (widoczny z każdego komputera)")));
+    if (!chosen.isEmpty() && dm.setArchiveSetting(kFilesFolderSetting, QDir(chosen).absolutePath()))
+        return true;
+    if (error)
+        *error = GetText(QStringLiteral("KOM"), QStringLiteral("Archiwum na serwerze nie ma wspólnego folderu plików")) +
+                 QStringLiteral(":\n\n") + dm.path();
+    dm.Close();
+    return false;
+}
+
+} // namespace
+
 bool connect(TBazaDM& dm, const QString& path, QString* error)
 {
-    if (dm.Connect(path)) {
+    bool connected = dm.Connect(path);
+    // A server that wants a password: asked once, kept protected when it worked.
+    if (!connected && dm.needsPassword()) {
+        const QString password = UserDialogs::current().askSecret(
+            GetText(QStringLiteral("KOM"), QStringLiteral("Hasło do bazy na serwerze")) + QStringLiteral(":\n") + path);
+        if (!password.isEmpty()) {
+            dm.setServerPassword(password);
+            connected = dm.Connect(path);
+            if (connected)
+                ServerPasswords::remember(dm.path(), password);
+        }
+    }
+    if (connected) {
+        if (dm.isServer())
+            return ensureServerFolder(dm, error);
         // Opened, but the user must know before trusting what is listed.
         if (!dm.integrityProblem().isEmpty())
             UserDialogs::current().showMessage(
@@ -71,7 +125,10 @@ void loadGroupsAndBinders(ProgramState& state, DA_Baza& baza)
 
 void adopt(ProgramState& state, DA_Baza& baza, const QString& path)
 {
-    Folders::adoptArchive(state, path);
+    if (baza.dm().isServer())
+        Folders::adoptServerArchive(state, baza.dm().path(), serverFilesFolder(state, baza.dm()));
+    else
+        Folders::adoptArchive(state, path);
     loadGroupsAndBinders(state, baza);
     if (baza.RunListQuery(true) == 0)
         reportListFailure(baza);
@@ -132,10 +189,15 @@ bool prepareNewArchive(const QString& path, const QString& templatePath)
 {
     if (!ensureArchiveFile(path, templatePath))
         return false;
-    const QDir folder = QFileInfo(path).absoluteDir();
+    prepareDictionaries(QFileInfo(path).absolutePath());
+    return true;
+}
+
+void prepareDictionaries(const QString& folderPath)
+{
+    const QDir folder(folderPath);
     writeEmptyIfMissing(folder.filePath(QStringLiteral("grupy.ini")));
     writeEmptyIfMissing(folder.filePath(QStringLiteral("segregatory.ini")));
-    return true;
 }
 
 int repeatOpen(const std::function<int(const QString&)>& attempt, const QString& path)

@@ -21,6 +21,15 @@ bool connect(TBazaDM& dm, const QString& path, QString* error = nullptr);
 // to name a shown group, and the list query runs.
 void adopt(ProgramState& state, DA_Baza& baza, const QString& path);
 
+// The shared files folder of a server archive: this PC's own choice in sk.ini
+// (section [FolderySerwerow], key = the address) wins over the archive's setting.
+QString serverFilesFolder(const ProgramState& state, TBazaDM& dm);
+// The archive's setting of its shared files folder.
+inline const QString kFilesFolderSetting = QStringLiteral("FolderPlikow");
+
+// Why a server archive is not zipped, and how it is backed up instead.
+QString serverBackupExplanation(const QString& address, const QString& filesFolder);
+
 // connect + adopt.
 bool open(ProgramState& state, TBazaDM& dm, DA_Baza& baza, const QString& path, QString* error = nullptr);
 
@@ -39,6 +48,8 @@ QString caption(const ProgramState& state);
 // "segregatory.ini" are written beside it only when missing. True when the archive
 // file exists afterwards.
 bool prepareNewArchive(const QString& path, const QString& templatePath);
+// Empty "grupy.ini" and "segregatory.ini" in folder, each only when missing.
+void prepareDictionaries(const QString& folder);
 // Only the archive file of prepareNewArchive (the portable edition's fixed archive).
 bool ensureArchiveFile(const QString& path, const QString& templatePath);
 

@@ -86,6 +86,9 @@ bool AttachmentCommands::Save(DA_Item& doc, const P_DocFiles& before)
     if (!m_baza.lastError().isEmpty())
         text += QStringLiteral("\n\n") + m_baza.lastError();
     UserDialogs::current().showMessage(text);
+    // Another user saved it first: what is stored now replaces the stale copy.
+    if (m_baza.lastSaveConflict())
+        m_baza.LoadById(doc.id(), doc);
     return false;
 }
 

@@ -117,6 +117,11 @@ CommandResult DocumentCommands::Edit(const QString& id, const DocumentEditor& ed
             result.selectId = edited.id();
         } else {
             reportSaveFailure(m_baza.lastError());
+            // Another user saved it first: show what is stored now.
+            if (m_baza.lastSaveConflict() && m_baza.LoadById(id, *listedItem)) {
+                result.showList = true;
+                result.selectId = id;
+            }
         }
     }
     afterGeneralEditor(result);

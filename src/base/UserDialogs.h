@@ -31,6 +31,9 @@ public:
         return saveFile(title, filter, startPath);
     }
 
+    // A secret typed without echo (a server password); empty means cancelled (by default).
+    virtual QString askSecret(const QString& text, const QString& caption = {}) { return {}; }
+
     // The implementation in force; never null (a silent one until a front end installs its own).
     static UserDialogs& current();
     // Installs an implementation (not owned); nullptr restores the silent one.

@@ -1,5 +1,6 @@
 // Verbs that read and change the archive: init, groups, add, edit, attach, show, delete, list.
 #include "app/ArchiveSession.h"
+#include "config/ArchiveAddress.h"
 #include "config/Groups.h"
 #include "config/ProgramState.h"
 #include "cli/CliArchive.h"
@@ -53,10 +54,38 @@ int saveOrFail(CliInvocation& inv, CliArchive& archive, DA_Item& item)
     return 0;
 }
 
+// A server archive: tables made by the connection, the shared files folder stored in it.
+int initServer(CliInvocation& inv, const QString& filesFolder)
+{
+    TBazaDM dm;
+    if (!dm.Connect(inv.archive))
+        return cli::fail(inv, dm.lastError());
+    if (!filesFolder.isEmpty()) {
+        const QFileInfo folder(filesFolder);
+        if (!folder.isDir())
+            return cli::fail(inv, QStringLiteral("no such folder: %1").arg(filesFolder));
+        if (!dm.setArchiveSetting(ArchiveSession::kFilesFolderSetting, folder.absoluteFilePath()))
+            return cli::fail(inv, QStringLiteral("cannot store the files folder: %1").arg(dm.database().lastError().text()));
+    }
+    const QString folder = ArchiveSession::serverFilesFolder(ProgramState::instance(), dm);
+    if (folder.isEmpty())
+        return cli::fail(inv, QStringLiteral("a new server archive needs --files-folder FOLDER (a folder every PC mounts)"));
+    QDir().mkpath(QDir(folder).filePath(QStringLiteral("ZV_Files")));
+    ArchiveSession::prepareDictionaries(folder);
+    inv.out << dm.path() << '\n';
+    return 0;
+}
+
 int initVerb(CliInvocation& inv)
 {
-    if (!noExtraArguments(inv, inv.args))
+    QStringList args = inv.args;
+    const QString filesFolder = cli::takeOption(args, QStringLiteral("--files-folder"));
+    if (!noExtraArguments(inv, args))
         return 1;
+    if (ArchiveAddress::isServer(inv.archive))
+        return initServer(inv, filesFolder);
+    if (!filesFolder.isEmpty())
+        return cli::fail(inv, QStringLiteral("--files-folder is for server archives; a file archive keeps its files beside it"));
     if (inv.archive.isEmpty())
         return cli::fail(inv, QStringLiteral("init needs --archive FILE"));
     const QFileInfo info(inv.archive);
@@ -261,7 +290,8 @@ int listVerb(CliInvocation& inv)
 
 } // namespace
 
-CLI_VERB("init", "init                                  create a new archive (or check an existing one)", initVerb);
+CLI_VERB("init", "init [--files-folder FOLDER]          create a new archive (or check an existing one); a server\n"
+                 "       archive (--archive postgresql://user@host:port/database) needs the shared files folder", initVerb);
 CLI_VERB("groups", "groups                                list the groups: code, type, visible, name", groupsVerb);
 CLI_VERB("add", "add --group N --set FIELD=TEXT...     add a document, print its identifier", addVerb);
 CLI_VERB("edit", "edit ID --group N --set FIELD=TEXT... change fields of a document", editVerb);

@@ -1,9 +1,11 @@
 // Backup verbs: a ZIP copy of an archive, and unpacking one.
+#include "app/ArchiveSession.h"
 #include "backup/ArchiveBackup.h"
 #include "backup/ArchiveRestore.h"
 #include "backup/CopyName.h"
 #include "cli/CliArchive.h"
 #include "cli/CliVerbs.h"
+#include "config/ProgramState.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -64,6 +66,9 @@ int backup(CliInvocation& inv)
     CliArchive archive;
     if (!archive.open(inv))
         return 1;
+    if (archive.dm.isServer())
+        return cli::fail(inv, oneLine(ArchiveSession::serverBackupExplanation(archive.dm.path(),
+                                                                              ProgramState::instance().archiveFolder)));
     const QString archivePath = archive.dm.path();
     archive.dm.Close();
 

@@ -1,4 +1,6 @@
 #include "cli/CliArchive.h"
+#include "app/ArchiveSession.h"
+#include "config/ArchiveAddress.h"
 #include "config/Folders.h"
 #include "config/ProgramState.h"
 #include "cli/CliVerbs.h"
@@ -12,6 +14,8 @@ bool CliArchive::open(CliInvocation& inv)
         cli::fail(inv, QStringLiteral("this verb needs --archive FILE"));
         return false;
     }
+    if (ArchiveAddress::isServer(inv.archive))
+        return openServer(inv);
     const QFileInfo info(inv.archive);
     if (!info.isFile()) {
         cli::fail(inv, QStringLiteral("no such archive: %1").arg(inv.archive));
@@ -29,6 +33,27 @@ bool CliArchive::open(CliInvocation& inv)
     ProgramState& state = ProgramState::instance();
     // Paths only: a command that fails or only reads creates no folders beside the archive.
     Folders::setArchivePaths(state, info.absoluteFilePath());
+    store = std::make_unique<DA_Baza>(dm, state);
+    store->groups.read(state.groupFile);
+    return true;
+}
+
+bool CliArchive::openServer(CliInvocation& inv)
+{
+    if (!dm.Connect(inv.archive)) {
+        cli::fail(inv, dm.lastError() + (dm.needsPassword() ? QStringLiteral(" (set PGPASSWORD or ~/.pgpass, or open the archive "
+                                                                               "once in the window to keep its password)")
+                                                             : QString()));
+        return false;
+    }
+    ProgramState& state = ProgramState::instance();
+    const QString folder = ArchiveSession::serverFilesFolder(state, dm);
+    if (folder.isEmpty()) {
+        cli::fail(inv, QStringLiteral("the server archive has no shared files folder; set it with: "
+                                      "skrytnik-cli --archive %1 init --files-folder FOLDER").arg(dm.path()));
+        return false;
+    }
+    Folders::setServerArchivePaths(state, dm.path(), folder);
     store = std::make_unique<DA_Baza>(dm, state);
     store->groups.read(state.groupFile);
     return true;

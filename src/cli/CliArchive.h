@@ -35,4 +35,7 @@ public:
     std::unique_ptr<DA_Baza> store;
     std::unique_ptr<WriteTransaction> write;
     int groupType = 1;
+
+private:
+    bool openServer(CliInvocation& inv);
 };

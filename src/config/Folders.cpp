@@ -107,6 +107,24 @@ void resolve(ProgramState& state, const QString& programFilePath)
     state.settings = Settings::read(state.settingsFile);
 }
 
+void setServerArchivePaths(ProgramState& state, const QString& address, const QString& sharedFolder)
+{
+    state.archiveFolder = withSlash(QFileInfo(sharedFolder).absoluteFilePath());
+    state.archivePath = address;
+    state.attachmentFolder = withSlash(join(state.archiveFolder, QStringLiteral("ZV_Files")));
+    // Groups and binders are shared; previews and temporary copies stay on this PC.
+    state.groupFile = join(state.archiveFolder, QStringLiteral("grupy.ini"));
+    state.binderFile = join(state.archiveFolder, QStringLiteral("segregatory.ini"));
+    setWorkingFolderPaths(state);
+}
+
+void adoptServerArchive(ProgramState& state, const QString& address, const QString& sharedFolder)
+{
+    setServerArchivePaths(state, address, sharedFolder);
+    QDir().mkpath(state.attachmentFolder);
+    buildWorkingFolders(state);
+}
+
 void setArchivePaths(ProgramState& state, const QString& archivePath)
 {
     const QFileInfo info(archivePath);

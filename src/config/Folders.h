@@ -21,6 +21,11 @@ void buildWorkingFolders(ProgramState& state);
 // binder files for archivePath, without creating anything (for read-only use).
 void setArchivePaths(ProgramState& state, const QString& archivePath);
 
+// A server archive: the address stands where the file path stands, and sharedFolder
+// (which every PC mounts) holds what sits beside an archive file.
+void setServerArchivePaths(ProgramState& state, const QString& address, const QString& sharedFolder);
+void adoptServerArchive(ProgramState& state, const QString& address, const QString& sharedFolder);
+
 // After an archive was opened: archive paths, attachment folder, data folder and
 // working folders follow the archive's folder; group and binder files move along
 // (copied from the configuration folder when missing).

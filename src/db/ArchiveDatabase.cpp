@@ -1,6 +1,9 @@
 #include "db/ArchiveDatabase.h"
+#include "config/ArchiveAddress.h"
+#include "config/ServerPasswords.h"
 #include "db/CheckAtOpen.h"
 #include "db/FileTextTable.h"
+#include "db/PostgresDialect.h"
 #include "db/Tables.h"
 
 #include <QDate>
@@ -9,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
+
+#include <utility>
 
 namespace {
 
@@ -76,7 +81,11 @@ bool TBazaDM::Connect(const QString& path)
 {
     m_path = path;
     m_lastError.clear();
+    m_needsPassword = false;
     Close();
+    if (ArchiveAddress::isServer(path))
+        return connectServer(path);
+    m_dialect = std::make_unique<SqliteDialect>();
     switch (probeFile(path)) {
     case FileKind::Jet:
         m_lastError = QStringLiteral("Plik %1 jest bazą danych w formacie Access (Jet) z wersji dla Windows; "
@@ -98,7 +107,7 @@ bool TBazaDM::Connect(const QString& path)
     }
     m_query = std::make_unique<QSqlQuery>(m_db);
     // A damaged file opens but fails its first read.
-    if (!Execute(QStringLiteral("PRAGMA schema_version"), true)) {
+    if (!Execute(m_dialect->readCheck(), true)) {
         m_lastError = QStringLiteral("Plik %1 nie jest bazą danych archiwum lub jest uszkodzony.").arg(path);
         Close();
         return false;
@@ -115,8 +124,94 @@ bool TBazaDM::Connect(const QString& path)
     return true;
 }
 
+bool TBazaDM::connectServer(const QString& address)
+{
+    const QString password = std::exchange(m_serverPassword, QString());
+    QString why;
+    const auto server = ArchiveAddress::parse(address, &why);
+    if (!server) {
+        m_lastError = why;
+        return false;
+    }
+    m_path = ArchiveAddress::canonical(*server);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        m_lastError = QStringLiteral("Brak sterownika PostgreSQL dla Qt (pakiet libqt6sql6-psql).");
+        return false;
+    }
+    m_dialect = std::make_unique<PostgresDialect>();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    if (!server->host.isEmpty())
+        m_db.setHostName(server->host);
+    m_db.setPort(server->port);
+    m_db.setUserName(server->user);
+    m_db.setDatabaseName(server->database);
+    const QString pass = password.isEmpty() ? ServerPasswords::forAddress(m_path) : password;
+    if (!pass.isEmpty())
+        m_db.setPassword(pass);
+    m_db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=skrytnik"));
+    if (!m_db.open() || !m_dialect->prepareConnection(m_db)) {
+        m_lastError = m_db.lastError().text();
+        m_needsPassword = m_lastError.contains(QLatin1String("password"), Qt::CaseInsensitive);
+        Close();
+        return false;
+    }
+    m_query = std::make_unique<QSqlQuery>(m_db);
+    if (!checkServerFunctions()) {
+        Close();
+        return false;
+    }
+    checkSchema();
+    if (!probe(QStringLiteral("select %1 from DK_ITEMS where IDDB=1").arg(Tables::kRowVersion)) ||
+        !probe(QStringLiteral("select %1 from ZV_ITEMS where IDDB=1").arg(Tables::kRowVersion))) {
+        m_lastError = QStringLiteral("Baza %1 nie ma tabel archiwum i nie można ich utworzyć "
+                                     "(brak uprawnień do tworzenia tabel?): %2").arg(m_path, m_db.lastError().text());
+        Close();
+        return false;
+    }
+    return true;
+}
+
+// sk_fold() folds case for the matching and the search index; it must exist before
+// any statement uses it.
+bool TBazaDM::checkServerFunctions()
+{
+    QSqlQuery q(m_db);
+    if (Execute(QStringLiteral("select sk_fold('ŁÓDŹ')"), true, {}, &q) && q.next() &&
+        q.value(0).toString() == QStringLiteral("łódź"))
+        return true;
+    // ICU's root collation lowers every letter whatever locale the database was made with.
+    const bool made = Execute(QStringLiteral("create or replace function sk_fold(text) returns text language sql "
+                                             "immutable strict parallel safe as $$ select lower($1 collate \"und-x-icu\") $$"),
+                              false, {}, &q);
+    if (!made) {
+        m_lastError = QStringLiteral("Nie można przygotować bazy %1 (funkcja sk_fold): %2").arg(m_path, q.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+QString TBazaDM::archiveSetting(const QString& name)
+{
+    if (!isServer())
+        return {};
+    const auto rows = select(QStringLiteral("select Wartosc from SK_USTAWIENIA where Nazwa=?"), {name});
+    return rows && rows->next() ? rows->text(0) : QString();
+}
+
+bool TBazaDM::setArchiveSetting(const QString& name, const QString& value)
+{
+    if (!isServer())
+        return false;
+    return Execute(QStringLiteral("insert into SK_USTAWIENIA (Nazwa, Wartosc) values (?, ?) "
+                                  "on conflict (Nazwa) do update set Wartosc = excluded.Wartosc"),
+                   false, {name, value});
+}
+
 QString TBazaDM::checkIntegrity(bool full)
 {
+    // The server keeps its own files sound; there is no file to check here.
+    if (isServer())
+        return {};
     QSqlQuery q(m_db);
     if (!Execute(full ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check"), true, {}, &q))
         return q.lastError().text();
@@ -133,7 +228,7 @@ QString TBazaDM::checkIntegrity(bool full)
 
 QString TBazaDM::checkSearchIndexContents()
 {
-    if (!m_searchIndex)
+    if (!m_searchIndex || isServer())
         return {};
     QStringList rebuilt;
     for (int type : {2, 1}) {
@@ -169,6 +264,9 @@ bool TBazaDM::Execute(const QString& statement, bool open, const QVariantList& v
     q.finish();
     if (open)
         q.setForwardOnly(true);
+    // The server prepares only queries, never definitions or transaction statements.
+    if (values.isEmpty() && isServer())
+        return q.exec(statement);
     if (!q.prepare(statement))
         return false;
     for (const QVariant& v : values)
@@ -231,40 +329,45 @@ void TBazaDM::checkSchema()
 {
     const SqlDialect& d = *m_dialect;
     const QString memo = d.memoType();
+    // Texts declared with a length take the backend's own text type.
+    auto run = [&](QString sql, bool open) {
+        sql.replace(QStringLiteral("{text100}"), d.textType(100)).replace(QStringLiteral("{text200}"), d.textType(200));
+        return Execute(sql, open);
+    };
     // Block 1: customs table.
     [&] {
         if (!probe(QStringLiteral("select * from ZV_ITEMS where IDDB=1"))) {
             const QString create = joinLines({
                 QStringLiteral("create table ZV_ITEMS (IDDB %1 not null,").arg(d.autoIncrementKey()),
-                QStringLiteral("ID varchar(100),"),
-                QStringLiteral("NumerWlasny varchar(200), NumerDokumentu varchar(200),"),
-                QStringLiteral("Procedura varchar(100), Czynnosc varchar(100),"),
-                QStringLiteral("FakturaNumer varchar(100),"),
+                QStringLiteral("ID {text100},"),
+                QStringLiteral("NumerWlasny {text200}, NumerDokumentu {text200},"),
+                QStringLiteral("Procedura {text100}, Czynnosc {text100},"),
+                QStringLiteral("FakturaNumer {text100},"),
                 QStringLiteral("DataZgl %1, DataDos %1,DataZak %1,").arg(d.dateType()),
-                QStringLiteral("NadawcaNazwa varchar(100), NadawcaAdres varchar(100), NadawcaNIP varchar(100),"),
-                QStringLiteral("NadawcaPanstwo varchar(100),"),
-                QStringLiteral("OdbiorcaNazwa varchar(100), OdbiorcaAdres varchar(100), OdbiorcaNIP varchar(100),"),
-                QStringLiteral("OdbiorcaPanstwo varchar(100),"),
-                QStringLiteral("Odprawa varchar(100),TowarOpisMemo %1,").arg(memo),
+                QStringLiteral("NadawcaNazwa {text100}, NadawcaAdres {text100}, NadawcaNIP {text100},"),
+                QStringLiteral("NadawcaPanstwo {text100},"),
+                QStringLiteral("OdbiorcaNazwa {text100}, OdbiorcaAdres {text100}, OdbiorcaNIP {text100},"),
+                QStringLiteral("OdbiorcaPanstwo {text100},"),
+                QStringLiteral("Odprawa {text100},TowarOpisMemo %1,").arg(memo),
                 QStringLiteral("Grupa integer,"),
                 QStringLiteral("Pliki %1,").arg(memo),
                 QStringLiteral("UWAGI %1)").arg(memo)});
-            if (!Execute(create, false))
+            if (!run(create, false))
                 return;
         }
         if (!probe(QStringLiteral("select Odprawa from ZV_ITEMS where IDDB=1")) &&
-            !Execute(QStringLiteral("ALTER table ZV_ITEMS add Odprawa varchar(100)"), false))
+            !run(QStringLiteral("ALTER table ZV_ITEMS add Odprawa {text100}"), false))
             return;
         if (!probe(QStringLiteral("select FakturaNumer from ZV_ITEMS where IDDB=1")) &&
-            !Execute(QStringLiteral("ALTER table ZV_ITEMS add FakturaNumer varchar(100)"), false))
+            !run(QStringLiteral("ALTER table ZV_ITEMS add FakturaNumer {text100}"), false))
             return;
         if (!probe(QStringLiteral("select TowarOpisMemo from ZV_ITEMS where IDDB=1")) &&
-            !Execute(QStringLiteral("ALTER table ZV_ITEMS add TowarOpisMemo %1").arg(memo), false))
+            !run(QStringLiteral("ALTER table ZV_ITEMS add TowarOpisMemo %1").arg(memo), false))
             return;
         if (!probe(QStringLiteral("select Grupa from ZV_ITEMS where IDDB=1"))) {
-            if (!Execute(QStringLiteral("ALTER table  ZV_ITEMS add Grupa integer"), false))
+            if (!run(QStringLiteral("ALTER table  ZV_ITEMS add Grupa integer"), false))
                 return;
-            Execute(QStringLiteral("update ZV_ITEMS set Grupa=6"), false);
+            run(QStringLiteral("update ZV_ITEMS set Grupa=6"), false);
         }
     }();
     // Block 2: general table.
@@ -272,29 +375,41 @@ void TBazaDM::checkSchema()
         if (!probe(QStringLiteral("select * from DK_ITEMS where IDDB=1"))) {
             const QString create = joinLines({
                 QStringLiteral("create table DK_ITEMS (IDDB %1 not null,").arg(d.autoIncrementKey()),
-                QStringLiteral("ID varchar(100),"),
-                QStringLiteral("Segregator varchar(200), Teczka varchar(200),"),
-                QStringLiteral("Wystawca varchar(200), MiejsceWystawienia varchar(200),"),
-                QStringLiteral("Nazwa varchar(200), Numer varchar(200), DataWystawienia varchar(100), DataWaznosci varchar(100),"),
+                QStringLiteral("ID {text100},"),
+                QStringLiteral("Segregator {text200}, Teczka {text200},"),
+                QStringLiteral("Wystawca {text200}, MiejsceWystawienia {text200},"),
+                QStringLiteral("Nazwa {text200}, Numer {text200}, DataWystawienia {text100}, DataWaznosci {text100},"),
                 QStringLiteral("Grupa integer,"),
                 QStringLiteral("Pliki %1,").arg(memo),
                 QStringLiteral("UWAGI %1)").arg(memo)});
-            if (!Execute(create, false))
+            if (!run(create, false))
                 return;
         }
         // SQLite adds one column per statement.
         if (!probe(QStringLiteral("select Wystawca from DK_ITEMS where IDDB=1"))) {
-            if (!Execute(QStringLiteral("ALTER table  DK_ITEMS add Wystawca varchar(200)"), false))
+            if (!run(QStringLiteral("ALTER table  DK_ITEMS add Wystawca {text200}"), false))
                 return;
-            if (!Execute(QStringLiteral("ALTER table  DK_ITEMS add MiejsceWystawienia varchar(200)"), false))
+            if (!run(QStringLiteral("ALTER table  DK_ITEMS add MiejsceWystawienia {text200}"), false))
                 return;
         }
         if (!probe(QStringLiteral("select Wartosc from DK_ITEMS where IDDB=1")) &&
-            !Execute(QStringLiteral("ALTER table  DK_ITEMS add Wartosc varchar(200)"), false))
+            !run(QStringLiteral("ALTER table  DK_ITEMS add Wartosc {text200}"), false))
             return;
     }();
+    // Every save compares and raises it, so that two users' saves of one document cannot
+    // silently overwrite each other. A column added at the end: readers by name ignore it.
+    for (const QString& t : {Tables::kCustoms, Tables::kGeneral})
+        if (!probe(QStringLiteral("select %1 from %2 where IDDB=1").arg(Tables::kRowVersion, t)))
+            run(QStringLiteral("ALTER table %1 add %2 integer default 0").arg(t, Tables::kRowVersion), false);
     checkLookupIndexes();
-    checkSearchIndex();
+    if (d.isServer()) {
+        // Where the shared files folder is; one row per setting.
+        run(QStringLiteral("create table if not exists SK_USTAWIENIA (Nazwa {text100} primary key, Wartosc %1)").arg(memo),
+            false);
+        checkServerSearchIndex();
+    } else {
+        checkSearchIndex();
+    }
     const auto fileText = FileTextTable::ensure(*this);
     m_fileTextTable = fileText != FileTextTable::Readiness::None;
     m_fileTextIndex = fileText == FileTextTable::Readiness::TableAndIndex;
@@ -345,6 +460,32 @@ void TBazaDM::checkSearchIndex()
             m_searchIndex = false;
         }
     }
+}
+
+// A trigram index over the folded searched columns answers LIKE searches; triggers
+// announce every change so that other programs refresh their lists.
+void TBazaDM::checkServerSearchIndex()
+{
+    // pg_trgm is a trusted extension: the owner of the database may create it.
+    Execute(QStringLiteral("create extension if not exists pg_trgm"), false);
+    m_searchIndex = true;
+    for (int type : {2, 1}) {
+        const QString& table = Tables::forType(type);
+        const QString index = Tables::searchIndexOf(table);
+        const auto existing = select(QStringLiteral("select 1 from pg_indexes where indexname = lower(?)"), {index});
+        if (existing && existing->next())
+            continue;
+        // Without it searches read every row, with the same results.
+        if (!Execute(QStringLiteral("create index %1 on %2 using gin ((%3) gin_trgm_ops)")
+                         .arg(index, table, PostgresDialect::searchText(Tables::searchColumns(type))), false))
+            m_searchIndex = false;
+    }
+    Execute(QStringLiteral("create or replace function sk_notify() returns trigger language plpgsql as "
+                           "$$ begin perform pg_notify('%1', TG_TABLE_NAME); return null; end $$")
+                .arg(PostgresDialect::changeChannel()), false);
+    for (const QString& t : {Tables::kCustoms, Tables::kGeneral})
+        Execute(QStringLiteral("create or replace trigger %1_ZMIANY after insert or update or delete on %1 "
+                               "for each statement execute function sk_notify()").arg(t), false);
 }
 
 QString TBazaDM::LikePattern(const QString& text)

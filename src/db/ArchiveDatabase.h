@@ -22,7 +22,18 @@ public:
     // Closes any earlier connection, opens path and runs the schema check. False
     // (and no connection) when the file is not an archive this program can open;
     // lastError() then says why. An empty or missing file becomes a new archive.
+    // A server address (postgresql://user@host:port/database) opens the archive on
+    // that server; its password comes from the protected store (or libpq's own sources).
     bool Connect(const QString& path);
+    // A password for the next Connect to a server only (typed by the user).
+    void setServerPassword(const QString& password) { m_serverPassword = password; }
+    // After a failed Connect to a server: whether it asked for a (different) password.
+    bool needsPassword() const { return m_needsPassword; }
+    // Whether the open archive lives on a database server.
+    bool isServer() const { return m_dialect->isServer(); }
+    // A value of the archive's own settings table (server archives only); empty when unset.
+    QString archiveSetting(const QString& name);
+    bool setArchiveSetting(const QString& name, const QString& value);
     void Close();
     bool isConnected() const;
     const QString& path() const { return m_path; }
@@ -85,7 +96,10 @@ public:
     static FileKind probeFile(const QString& path);
 
 private:
+    bool connectServer(const QString& address);
     void checkSchema();
+    bool checkServerFunctions();
+    void checkServerSearchIndex();
     void checkLookupIndexes();
     void checkSearchIndex();
     bool probe(const QString& statement);
@@ -98,6 +112,8 @@ private:
     QString m_lastError;
     QString m_integrityProblem;
     QString m_openNote;
+    QString m_serverPassword;
+    bool m_needsPassword = false;
     bool m_searchIndex = false;
     bool m_searchIndexEnabled = true;
     bool m_fileTextIndex = false;

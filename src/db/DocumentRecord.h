@@ -57,6 +57,10 @@ public:
     // The number of attachments, and of those with at least one file, without reading them.
     P_DocFiles::Counts attachmentCounts() const;
 
+    // The row version read with the document (-1: not read from the archive, so a save
+    // does not compare it). A save refuses when the stored row has moved on since.
+    int rowVersion = -1;
+
     // Filled only by the import from the other archive program; never stored here.
     QStringList linkedPersons;
     QStringList linkedObjects;

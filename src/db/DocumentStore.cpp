@@ -42,13 +42,6 @@ QVariantList generalValues(const DA_Item& i)
     return {i.name, i.number, i.value, i.binder, i.folder, i.placeOfIssue, i.issuer, i.issueDate, i.expiryDate, i.notes};
 }
 
-// FTS5 query text for one word: a quoted string, so nothing in it is query syntax.
-QString ftsPhrase(const QString& word)
-{
-    QString w = word;
-    return QChar('"') + w.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QChar('"');
-}
-
 // The full-text index finds substrings of at least three characters; words with LIKE
 // wildcards or shorter ones are matched by the scan.
 bool indexCanServe(const QString& word)
@@ -115,6 +108,7 @@ bool DA_Baza::filesSortAscending(int groupType) const { return m_state.settings.
 int DA_Baza::Save(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup)
 {
     m_lastError.clear();
+    m_conflict = false;
     // The lookup and the write are one transaction, so two programs saving the same
     // document cannot both insert it.
     WriteTransaction transaction(m_dm);
@@ -134,15 +128,17 @@ int DA_Baza::saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGr
 {
     const QString& t = table();
     QSqlQuery q = m_dm.newQuery();
+    const QString& v = Tables::kRowVersion;
     const bool selected = matchOwnNumber
-        ? m_dm.Execute(QStringLiteral("select IDDB from %1 where NumerWlasny=? order by IDDB").arg(t), true, {item.ownNumber}, &q)
-        : m_dm.Execute(QStringLiteral("select IDDB from %1 where ID=? order by IDDB").arg(t), true, {item.id()}, &q);
+        ? m_dm.Execute(QStringLiteral("select IDDB, %2 from %1 where NumerWlasny=? order by IDDB").arg(t, v), true, {item.ownNumber}, &q)
+        : m_dm.Execute(QStringLiteral("select IDDB, %2 from %1 where ID=? order by IDDB").arg(t, v), true, {item.id()}, &q);
     if (!selected) {
         m_lastError = q.lastError().text();
         return 0;
     }
     const bool exists = q.next();
     const qint64 rowId = exists ? q.value(0).toLongLong() : -1;
+    const int storedVersion = exists ? q.value(1).toInt() : 0;
     q.finish();
     if (exists && copy)
         return 2;
@@ -154,32 +150,51 @@ int DA_Baza::saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGr
     values << item.attachments().AttachmentsToText();
 
     bool ok;
+    int newVersion = 0;
     if (!exists) {
-        fields << QStringLiteral("ID") << QStringLiteral("Grupa");
-        values << item.id() << (copy ? targetGroup : currentGroup());
+        fields << QStringLiteral("ID") << QStringLiteral("Grupa") << v;
+        values << item.id() << (copy ? targetGroup : currentGroup()) << 0;
         const QString marks = QStringList(fields.size(), QStringLiteral("?")).join(QChar(','));
         ok = m_dm.Execute(QStringLiteral("insert into %1 (%2) values (%3)").arg(t, fields.join(QChar(',')), marks), false,
                           values, &q);
     } else {
-        ok = m_dm.Execute(QStringLiteral("update %1 set %2=? where IDDB=?").arg(t, fields.join(QStringLiteral("=?,"))),
-                          false, values << rowId, &q);
+        // The version compared in the update itself: a save that waited for another
+        // one's lock finds the row changed and writes nothing.
+        const bool checked = item.rowVersion >= 0;
+        newVersion = (checked ? item.rowVersion : storedVersion) + 1;
+        fields << v;
+        values << newVersion << rowId;
+        QString sql = QStringLiteral("update %1 set %2=? where IDDB=?").arg(t, fields.join(QStringLiteral("=?,")));
+        if (checked) {
+            sql += QStringLiteral(" and coalesce(%1, 0)=?").arg(v);
+            values << item.rowVersion;
+        }
+        ok = m_dm.Execute(sql, false, values, &q);
+        if (ok && checked && q.numRowsAffected() == 0) {
+            m_conflict = true;
+            m_lastError = QStringLiteral("Dokument został w międzyczasie zmieniony przez innego użytkownika; "
+                                         "zmiany nie zostały zapisane. Lista pokazuje teraz jego aktualną treść.");
+            return 0;
+        }
     }
     if (!ok) {
         m_lastError = q.lastError().text();
         return 0;
     }
+    item.rowVersion = newVersion;
     return exists ? 2 : 1;
 }
 
 bool DA_Baza::SetBinderAndFolder(const QString& id, const QString& binder, const QString& folder)
 {
-    return m_dm.Execute(QStringLiteral("update %1 set Segregator=?, Teczka=? where ID=?").arg(table()), false,
-                        {binder, folder, id});
+    return m_dm.Execute(QStringLiteral("update %1 set Segregator=?, Teczka=?, %2=coalesce(%2, 0)+1 where ID=?")
+                            .arg(table(), Tables::kRowVersion), false, {binder, folder, id});
 }
 
 bool DA_Baza::SetGroup(const QString& id, int groupCode)
 {
-    return m_dm.Execute(QStringLiteral("update %1 set Grupa=? where ID=?").arg(table()), false, {groupCode, id});
+    return m_dm.Execute(QStringLiteral("update %1 set Grupa=?, %2=coalesce(%2, 0)+1 where ID=?").arg(table(), Tables::kRowVersion),
+                        false, {groupCode, id});
 }
 
 bool DA_Baza::StoredNameListed(const QString& storedName)
@@ -188,7 +203,7 @@ bool DA_Baza::StoredNameListed(const QString& storedName)
         return false;
     // A cheap substring test finds the candidates; reading their lists decides.
     for (const QString& t : {Tables::forType(1), Tables::forType(2)}) {
-        const auto rows = m_dm.select(QStringLiteral("select Pliki from %1 where instr(Pliki, ?) > 0").arg(t), {storedName});
+        const auto rows = m_dm.select(QStringLiteral("select Pliki from %1 where %2").arg(t, m_dm.dialect().containsText(QStringLiteral("Pliki"))), {storedName});
         if (!rows)
             return true;   // cannot tell: keep the file
         while (rows->next()) {
@@ -339,21 +354,19 @@ BoundStatement DA_Baza::buildListQuery() const
             continue;
         }
         if (m_dm.hasSearchIndex() && indexCanServe(word)) {
-            indexed << ftsPhrase(word);
+            indexed << word;
             continue;
         }
         QStringList likes;
         const QString pattern = TBazaDM::LikePattern(word);
         for (const QString& c : columns) {
-            likes << QStringLiteral("%1 like ?").arg(dates.contains(c) ? d.dateAsText(c) : c);
+            likes << d.likeIgnoringCase(dates.contains(c) ? d.dateAsText(c) : c);
             s.values << pattern;
         }
         s.sql += QStringLiteral(" and  ( ") + likes.join(QStringLiteral(" or ")) + QStringLiteral(")");
     }
-    if (!indexed.isEmpty()) {
-        s.sql += QStringLiteral(" and IDDB in (select rowid from %1 where %1 match ?)").arg(Tables::searchIndexOf(t));
-        s.values << indexed.join(QStringLiteral(" AND "));
-    }
+    if (!indexed.isEmpty())
+        s.sql += d.indexedWords(t, columns, indexed, s.values);
     s.sql += QStringLiteral(" order by IDDB desc");
     return s;
 }

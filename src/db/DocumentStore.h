@@ -68,6 +68,8 @@ public:
     int currentType() const;
     const QString& table() const;
     QString lastError() const { return m_lastError; }
+    // Whether the last Save was refused because another user had changed the document.
+    bool lastSaveConflict() const { return m_conflict; }
 
     // Sort state of the document and attachment lists, per group type (kept in the settings).
     int sortColumn(int groupType) const;
@@ -122,6 +124,7 @@ private:
     TBazaDM& m_dm;
     ProgramState& m_state;
     QString m_lastError;
+    bool m_conflict = false;
 };
 
 // Copies many general documents into a group, as DA_Baza::Save(item, false, true, group)

@@ -34,6 +34,7 @@ RowReader::RowReader(const RowCursor& c, int groupType) : m_type(groupType)
     m_expiry = at("DataWaznosci");
     m_issuer = at("Wystawca");
     m_place = at("MiejsceWystawienia");
+    m_version = at("Wersja");
     for (int i : {m_id, m_group, m_files, m_notes, m_own, m_docNo, m_proc, m_oper, m_dZgl, m_dDos, m_dZak, m_invoice,
                   m_sender, m_receiver, m_clearance, m_goods, m_name, m_number, m_value, m_binder, m_folder, m_issue,
                   m_expiry, m_issuer, m_place})
@@ -91,4 +92,5 @@ void RowReader::read(const RowCursor& row, DA_Item& item)
         item.setAttachmentsUtf8(files);
     else
         item.setAttachmentsText(row.text(m_files));
+    item.rowVersion = m_version < 0 ? -1 : int(row.integer(m_version));
 }

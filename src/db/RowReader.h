@@ -27,6 +27,7 @@ private:
     // General.
     int m_name, m_number, m_value, m_binder, m_folder, m_issue, m_expiry, m_issuer, m_place;
     int m_notes;
+    int m_version;
     int m_columnCount = 0;
     std::vector<TextPool> m_pools;   // by column position
 };

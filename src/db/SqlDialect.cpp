@@ -1,4 +1,5 @@
 #include "db/SqlDialect.h"
+#include "db/Tables.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -210,6 +211,18 @@ std::unique_ptr<RowCursor> SqliteDialect::select(QSqlDatabase& db, const QString
         }
     }
     return std::make_unique<SqliteCursor>(stmt);
+}
+
+QString SqliteDialect::indexedWords(const QString& table, const QStringList&, const QStringList& words,
+                                    QVariantList& values) const
+{
+    // Each word a quoted FTS5 string, so nothing in it is query syntax.
+    QStringList phrases;
+    for (QString w : words)
+        phrases << QChar('"') + w.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QChar('"');
+    values << phrases.join(QStringLiteral(" AND "));
+    const QString index = Tables::searchIndexOf(table);
+    return QStringLiteral(" and IDDB in (select rowid from %1 where %1 match ?)").arg(index);
 }
 
 bool SqliteDialect::prepareConnection(QSqlDatabase& db) const

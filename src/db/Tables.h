@@ -7,6 +7,8 @@ namespace Tables {
 
 inline const QString kCustoms = QStringLiteral("ZV_ITEMS");
 inline const QString kGeneral = QStringLiteral("DK_ITEMS");
+// The row version of both document tables, raised by every save.
+inline const QString kRowVersion = QStringLiteral("Wersja");
 
 // ZV_ITEMS for the customs type (2), DK_ITEMS for any other.
 inline const QString& forType(int groupType) { return groupType == 2 ? kCustoms : kGeneral; }

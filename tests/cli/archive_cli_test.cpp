@@ -1,3 +1,4 @@
+#include "TestArchive.h"
 #include "TestFolders.h"
 
 #include <QDir>
@@ -12,7 +13,8 @@ using testsupport::TempFolder;
 
 namespace {
 
-struct CliArchiveFixture : ::testing::Test
+// The archive of one test: a file in dir, or a server database with dir as its shared folder.
+struct CliArchiveBase
 {
     TempFolder dir;
     QString archive = dir.file("skrytn.skdb");
@@ -36,12 +38,34 @@ struct CliArchiveFixture : ::testing::Test
         EXPECT_EQ(cli({"show", id, "--group", QString::number(group)}, &out), 0);
         return QJsonDocument::fromJson(out).object();
     }
+};
+
+struct CliArchiveFileOnly : ::testing::Test, CliArchiveBase
+{
     void SetUp() override { ASSERT_EQ(cli({"init"}), 0); }
 };
 
+// The same commands on an archive file and on a server archive.
+struct CliArchiveFixture : testsupport::BothBackends, CliArchiveBase
+{
+    void SetUp() override
+    {
+        BothBackends::SetUp();
+        if (IsSkipped())
+            return;
+        if (GetParam() == testsupport::Backend::Postgres) {
+            archive = testsupport::PgServer::shared()->newDatabase();
+            ASSERT_EQ(cli({"init", "--files-folder", dir.path()}), 0);
+        } else {
+            ASSERT_EQ(cli({"init"}), 0);
+        }
+    }
+};
+INSTANTIATE_FOR_BOTH_BACKENDS(CliArchiveFixture);
+
 } // namespace
 
-TEST_F(CliArchiveFixture, InitWritesDictionariesAndGroupsShowDefaults)
+TEST_P(CliArchiveFixture, InitWritesDictionariesAndGroupsShowDefaults)
 {
     EXPECT_TRUE(QFile::exists(dir.file("grupy.ini")));
     EXPECT_TRUE(QFile::exists(dir.file("segregatory.ini")));
@@ -53,7 +77,7 @@ TEST_F(CliArchiveFixture, InitWritesDictionariesAndGroupsShowDefaults)
     EXPECT_EQ(cli({"init"}), 0) << "init on an archive is harmless";
 }
 
-TEST_F(CliArchiveFixture, AddEditShowByCodeAndColumnName)
+TEST_P(CliArchiveFixture, AddEditShowByCodeAndColumnName)
 {
     const QString id = add(1, {"1001=Umowa najmu", "Numer=12/2015", "UWAGI=linia 1\nlinia 2", "wartosc=1 200,50"});
     ASSERT_EQ(id.size(), 38);
@@ -76,7 +100,7 @@ TEST_F(CliArchiveFixture, AddEditShowByCodeAndColumnName)
     EXPECT_EQ(c["UWAGI"].toString(), "uwagi celne");
 }
 
-TEST_F(CliArchiveFixture, AttachCopiesFilesAndDeleteRemovesThem)
+TEST_P(CliArchiveFixture, AttachCopiesFilesAndDeleteRemovesThem)
 {
     const QString id = add(2, {"1001=Polisa"});
     testsupport::writeAll(dir.file("skan.jpg"), "jpeg bytes");
@@ -97,7 +121,7 @@ TEST_F(CliArchiveFixture, AttachCopiesFilesAndDeleteRemovesThem)
     EXPECT_NE(cli({"show", id, "--group", "2"}), 0);
 }
 
-TEST_F(CliArchiveFixture, ListFormatsFiltersAndSort)
+TEST_P(CliArchiveFixture, ListFormatsFiltersAndSort)
 {
     add(1, {"1001=Beta", "1002=Auto", "1003=OC", "1008=10"});
     add(1, {"1001=alfa, spółka", "1002=Auto", "1008=-5"});
@@ -126,7 +150,7 @@ TEST_F(CliArchiveFixture, ListFormatsFiltersAndSort)
     EXPECT_EQ(rows[0].toObject()["ID"].toString().size(), 38);
 }
 
-TEST_F(CliArchiveFixture, ErrorsChangeNothing)
+TEST_F(CliArchiveFileOnly, ErrorsChangeNothing)
 {
     const QString id = add(1, {"1001=Dokument"});
     const QByteArray before = testsupport::readAll(archive);

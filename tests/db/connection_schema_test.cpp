@@ -38,7 +38,11 @@ TEST(Connection, EmptyFileBecomesNewArchiveWithBothTables)
     TBazaDM dm;
     ASSERT_TRUE(dm.Connect(path)) << dm.lastError().toStdString();
     const QStringList general = columnsOf(dm, "DK_ITEMS");
-    EXPECT_EQ(general.last(), "Wartosc");
+    // The Windows columns in their order, Wartosc last; only the row version follows them.
+    ASSERT_GE(general.size(), 2);
+    EXPECT_EQ(general.at(general.size() - 2), "Wartosc");
+    EXPECT_EQ(general.last(), "Wersja");
+    EXPECT_EQ(columnsOf(dm, "ZV_ITEMS").last(), "Wersja");
     EXPECT_TRUE(general.contains("Wystawca") && general.contains("MiejsceWystawienia"));
     const QStringList customs = columnsOf(dm, "ZV_ITEMS");
     for (const char* c : {"IDDB", "ID", "NumerWlasny", "FakturaNumer", "DataZgl", "Odprawa", "TowarOpisMemo", "Grupa", "Pliki", "UWAGI"})

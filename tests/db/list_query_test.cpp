@@ -7,6 +7,12 @@
 
 using testsupport::TestArchive;
 
+// Every case runs on an archive file and on a server archive.
+class ListQuery : public testsupport::BothBackends
+{
+};
+INSTANTIATE_FOR_BOTH_BACKENDS(ListQuery);
+
 namespace {
 
 DA_Item general(const QString& name, const QString& binder = {}, const QString& folder = {})
@@ -54,9 +60,9 @@ TEST(SearchWords, Splitting)
         EXPECT_EQ(splitSearchWords(c.text), c.words) << c.text.toStdString();
 }
 
-TEST(ListQuery, GroupAndNewestFirst)
+TEST_P(ListQuery, GroupAndNewestFirst)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     a.state.setCurrentGroup(1);
     for (const char* n : {"pierwszy", "drugi", "trzeci"}) {
         DA_Item d = general(n);
@@ -69,9 +75,9 @@ TEST(ListQuery, GroupAndNewestFirst)
     EXPECT_EQ(a.store->items.records.last().name, "pierwszy");
 }
 
-TEST(ListQuery, BinderAndFolderFilters)
+TEST_P(ListQuery, BinderAndFolderFilters)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     a.state.setCurrentGroup(1);
     for (DA_Item d : {general("a1", "Auto", "OC"), general("a2", "Auto", ""), general("a3", "Auto", "AC"),
                       general("m1", "Media", "OC"), general("x")}) {
@@ -89,9 +95,9 @@ TEST(ListQuery, BinderAndFolderFilters)
         EXPECT_EQ(query(*a.store, c.kind, c.value, c.binder), c.names) << c.kind << " " << c.value.toStdString();
 }
 
-TEST(ListQuery, CustomsFiltersAndDistinctLists)
+TEST_P(ListQuery, CustomsFiltersAndDistinctLists)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     a.state.setCurrentGroup(6);
     struct Row { const char* own; const char* clearance; const char* operation; const char* procedure; };
     for (const Row& r : {Row{"W1", "IMPORT", "Odprawa", "4000"}, Row{"W2", "", "odprawa", "4000"},
@@ -117,9 +123,9 @@ TEST(ListQuery, CustomsFiltersAndDistinctLists)
     EXPECT_EQ(a.store->items.operations.size(), 2) << "the two spellings of Odprawa count once";
 }
 
-TEST(ListQuery, SearchWordsAllMustMatchAnyListedColumn)
+TEST_P(ListQuery, SearchWordsAllMustMatchAnyListedColumn)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     a.state.setCurrentGroup(1);
     DA_Item d1 = general("Faktura Kowalski");
     d1.issueDate = "2015-03-01";
@@ -149,9 +155,9 @@ TEST(ListQuery, SearchWordsAllMustMatchAnyListedColumn)
         EXPECT_EQ(query(*a.store, 1, "", "", c.search), c.names) << c.search.toStdString();
 }
 
-TEST(ListQuery, CustomsDatesAreSearchedAsIsoText)
+TEST_P(ListQuery, CustomsDatesAreSearchedAsIsoText)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     a.state.setCurrentGroup(6);
     DA_Item march;
     march.ownNumber = "W1";
@@ -166,9 +172,9 @@ TEST(ListQuery, CustomsDatesAreSearchedAsIsoText)
 }
 
 // The full-text index must give exactly what a plain scan gives.
-TEST(ListQuery, IndexedSearchEqualsPlainScan)
+TEST_P(ListQuery, IndexedSearchEqualsPlainScan)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     a.state.setCurrentGroup(1);
     const QStringList vocabulary = {"Łódź", "łódź", "ŁÓDŹ", "Kowalski", "kowalska", "umowa", "najmu", "faktura", "VAT",
                                     "2015-03-01", "31-12-2014", "Żółć", "gęślą", "jaźń", "O'Brien", "\"cytat\"", "a_b",

@@ -5,6 +5,12 @@
 
 using testsupport::TestArchive;
 
+// Every case runs on an archive file and on a server archive.
+class Records : public testsupport::BothBackends
+{
+};
+INSTANTIATE_FOR_BOTH_BACKENDS(Records);
+
 namespace {
 
 QVariant columnOf(TBazaDM& dm, const QString& table, const QString& column, const QString& id)
@@ -16,9 +22,9 @@ QVariant columnOf(TBazaDM& dm, const QString& table, const QString& column, cons
 
 } // namespace
 
-TEST(Records, CustomsRoundTripWithEmptyAndRealDates)
+TEST_P(Records, CustomsRoundTripWithEmptyAndRealDates)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     a.state.setCurrentGroup(6);
     DA_Item item;
     item.ownNumber = "W/2015/01";
@@ -50,9 +56,9 @@ TEST(Records, CustomsRoundTripWithEmptyAndRealDates)
     EXPECT_EQ(back.attachments()[0].Number, "FV/1");
 }
 
-TEST(Records, GeneralUpdateKeepsTextsAndUsesShownGroup)
+TEST_P(Records, GeneralUpdateKeepsTextsAndUsesShownGroup)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     a.state.setCurrentGroup(2);
     DA_Item item;
     item.name = "Umowa";
@@ -71,9 +77,9 @@ TEST(Records, GeneralUpdateKeepsTextsAndUsesShownGroup)
     EXPECT_EQ(back.value, "1 000,50");
 }
 
-TEST(Records, CopyIntoGroupInsertsOnlyWhenIdentifierIsNew)
+TEST_P(Records, CopyIntoGroupInsertsOnlyWhenIdentifierIsNew)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     DA_Item item = a.addGeneral(1, "Polisa OC");
     DA_Item copy = item;
     copy.name = "zmieniona";
@@ -85,9 +91,9 @@ TEST(Records, CopyIntoGroupInsertsOnlyWhenIdentifierIsNew)
     EXPECT_EQ(columnOf(a.dm, "DK_ITEMS", "Nazwa", copy.id()).toString(), "zmieniona");
 }
 
-TEST(Records, MatchByOwnNumberUpdatesExistingRowKeepingItsIdentifier)
+TEST_P(Records, MatchByOwnNumberUpdatesExistingRowKeepingItsIdentifier)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     const DA_Item first = a.addCustoms("W/7", "MRN-1");
     a.state.setCurrentGroup(6);
     DA_Item incoming;
@@ -102,9 +108,9 @@ TEST(Records, MatchByOwnNumberUpdatesExistingRowKeepingItsIdentifier)
     EXPECT_EQ(columnOf(a.dm, "ZV_ITEMS", "NumerWlasny", other.id()).toString(), "W/8");
 }
 
-TEST(Records, SuggestionsFoldLetterCaseAndFollowTheUsersCollation)
+TEST_P(Records, SuggestionsFoldLetterCaseAndFollowTheUsersCollation)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     a.state.setCurrentGroup(1);
     for (const char* issuer : {"abc", "Łódź SA", "Abc", "zakład", "Bank", "Lublin", "", "ZAKŁAD"}) {
         DA_Item d;
@@ -118,9 +124,9 @@ TEST(Records, SuggestionsFoldLetterCaseAndFollowTheUsersCollation)
     EXPECT_EQ(a.store->PlaceSuggestions(), expected);
 }
 
-TEST(Records, FindMoveDeleteAndSuggestions)
+TEST_P(Records, FindMoveDeleteAndSuggestions)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     const DA_Item c = a.addCustoms("W/1", "MRN 15PL");
     a.state.setCurrentGroup(6);
     DA_Item probe;
@@ -153,9 +159,9 @@ TEST(Records, FindMoveDeleteAndSuggestions)
     EXPECT_EQ(a.store->Delete("{00000000-0000-0000-0000-000000000000}"), 0);
 }
 
-TEST(Records, BindersFromDocumentsIsRepeatable)
+TEST_P(Records, BindersFromDocumentsIsRepeatable)
 {
-    TestArchive a;
+    TestArchive a(GetParam());
     a.state.setCurrentGroup(1);
     for (auto [binder, folder] : {std::pair{"Media", "2015"}, {"Media", ""}, {"Auto", "OC"}, {"", "x"}}) {
         DA_Item d;
@@ -177,7 +183,7 @@ TEST(Records, BindersFromDocumentsIsRepeatable)
     }
 }
 
-TEST(Records, OverdueAndDisplayName)
+TEST(RecordsRules, OverdueAndDisplayName)
 {
     struct Case { QString clearance, term, done; bool overdue; } cases[] = {
         {"IMPORT", "2015-03-01", "", false}, {"TRANZYT", "2015-03-01", "", true}, {"EKSPORT", "2015-03-01", "", true},

@@ -3,17 +3,24 @@
 
 namespace testsupport {
 
-TestArchive::TestArchive()
+TestArchive::TestArchive(Backend b) : backend(b)
 {
-    path = folder.file("skrytn.skdb");
     state.dataFolder = folder.path() + "/";
-    Folders::adoptArchive(state, path);
+    if (b == Backend::Postgres) {
+        path = PgServer::shared()->newDatabase();
+        Folders::adoptServerArchive(state, path, folder.path());
+    } else {
+        path = folder.file("skrytn.skdb");
+        Folders::adoptArchive(state, path);
+    }
     // Attachment code reads the global state's folders: point them here too.
     ProgramState& global = ProgramState::instance();
     global.attachmentFolder = state.attachmentFolder;
     global.previewFolder = state.previewFolder;
     global.tempFolder = state.tempFolder;
     dm.Connect(path);
+    if (b == Backend::Postgres)
+        dm.setArchiveSetting(QStringLiteral("FolderPlikow"), folder.path());
     store = std::make_unique<DA_Baza>(dm, state);
 }
 

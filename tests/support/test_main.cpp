@@ -1,5 +1,7 @@
 // Every test binary runs offscreen with its own HOME and XDG folders, so no test
 // ever touches the real user's settings, documents or archive.
+#include "PgServer.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,5 +18,7 @@ int main(int argc, char** argv)
     qputenv("XDG_DOCUMENTS_DIR", root + "/Documents");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    testsupport::PgServer::stopShared();
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include "app/ArchiveSession.h"
 #include "base/UserDialogs.h"
+#include "config/ArchiveAddress.h"
 #include "lang/LangAdmin.h"
 
 #include <QFileInfo>
@@ -47,6 +48,12 @@ TFormZmianaBazyDanych::TFormZmianaBazyDanych(QWidget* parent) : QDialog(parent)
     m_buttonPick->setObjectName(QStringLiteral("SpeedButtonWybierz"));
     m_buttonPick->setAutoDefault(false);
 
+    m_radioServer = new QRadioButton(QStringLiteral("Połącz z archiwum na serwerze PostgreSQL"), this);
+    m_radioServer->setObjectName(QStringLiteral("RadioButtonSerwer"));
+    m_editServer = new QLineEdit(this);
+    m_editServer->setObjectName(QStringLiteral("EditAdresSerwera"));
+    m_editServer->setPlaceholderText(QStringLiteral("postgresql://użytkownik@serwer:5432/baza"));
+
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Button4"));
     ok->setDefault(true);
@@ -62,6 +69,9 @@ TFormZmianaBazyDanych::TFormZmianaBazyDanych(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_radioExisting, 3, 0, 1, 2);
     grid->addWidget(m_editExisting, 4, 0);
     grid->addWidget(m_buttonPick, 4, 1);
+    grid->setRowMinimumHeight(5, 12);
+    grid->addWidget(m_radioServer, 6, 0, 1, 2);
+    grid->addWidget(m_editServer, 7, 0);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -74,6 +84,7 @@ TFormZmianaBazyDanych::TFormZmianaBazyDanych(QWidget* parent) : QDialog(parent)
 
     connect(m_radioNew, &QRadioButton::clicked, this, &TFormZmianaBazyDanych::AdvOfficeRadioButtonDomyslnaClick);
     connect(m_radioExisting, &QRadioButton::clicked, this, &TFormZmianaBazyDanych::AdvOfficeRadioButtonDomyslnaClick);
+    connect(m_radioServer, &QRadioButton::clicked, this, &TFormZmianaBazyDanych::AdvOfficeRadioButtonDomyslnaClick);
     connect(m_buttonChange, &QPushButton::clicked, this, &TFormZmianaBazyDanych::SpeedButtonZmienClick);
     connect(m_buttonPick, &QPushButton::clicked, this, &TFormZmianaBazyDanych::SpeedButtonWybierzClick);
     connect(ok, &QPushButton::clicked, this, &TFormZmianaBazyDanych::Button4Click);
@@ -105,8 +116,10 @@ void TFormZmianaBazyDanych::AdvOfficeRadioButtonDomyslnaClick()
     const bool makeNew = m_radioNew->isChecked();
     m_editNew->setEnabled(makeNew);
     m_buttonChange->setEnabled(makeNew);
-    m_editExisting->setEnabled(!makeNew);
-    m_buttonPick->setEnabled(!makeNew);
+    const bool server = m_radioServer->isChecked();
+    m_editExisting->setEnabled(!makeNew && !server);
+    m_buttonPick->setEnabled(!makeNew && !server);
+    m_editServer->setEnabled(server);
 }
 
 void TFormZmianaBazyDanych::SpeedButtonZmienClick()
@@ -129,6 +142,19 @@ void TFormZmianaBazyDanych::SpeedButtonWybierzClick()
 void TFormZmianaBazyDanych::Button4Click()
 {
     m_result = 2;
+    if (m_radioServer->isChecked()) {
+        QString why;
+        const auto server = ArchiveAddress::parse(m_editServer->text(), &why);
+        if (!server) {
+            UserDialogs::current().showMessage(why);
+            m_result = -1;
+            return;
+        }
+        m_chosen = ArchiveAddress::canonical(*server);
+        m_result = 1;
+        accept();
+        return;
+    }
     if (m_radioExisting->isChecked()) {
         m_chosen = m_editExisting->text();
         if (!m_chosen.isEmpty() && QFileInfo(m_chosen).isFile())

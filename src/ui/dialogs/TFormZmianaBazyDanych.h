@@ -35,6 +35,8 @@ private:
     QRadioButton* m_radioNew = nullptr;
     QRadioButton* m_radioExisting = nullptr;
     QLineEdit* m_editNew = nullptr;
+    QRadioButton* m_radioServer = nullptr;
+    QLineEdit* m_editServer = nullptr;
     QLineEdit* m_editExisting = nullptr;
     QPushButton* m_buttonChange = nullptr;
     QPushButton* m_buttonPick = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/main/TFormMainForm.h"
 
 #include "app/ArchiveSession.h"
+#include "config/ArchiveAddress.h"
 #include "app/AttachmentCommands.h"
 #include "base/UserDialogs.h"
 #include "config/Folders.h"
@@ -296,8 +297,8 @@ int TFormMainForm::OtworzBaze(const QString& givenPath)
             }
         }
         for (;;) {
-            if (!path.isEmpty() && QFileInfo(path).isFile()) {
-                const QString taken = takeOverWindowsArchive(path);
+            if (!path.isEmpty() && (QFileInfo(path).isFile() || ArchiveAddress::isServer(path))) {
+                const QString taken = ArchiveAddress::isServer(path) ? QString() : takeOverWindowsArchive(path);
                 if (!taken.isEmpty())
                     path = taken;
                 QString error;
@@ -338,6 +339,7 @@ void TFormMainForm::openConnected(const QString& path)
     m_backgroundCheck->cancel();
     m_backgroundCheck->startIfDue(m_state.settingsFile, path);
     startFileTextReading();
+    wireServerRefresh();
 }
 
 void TFormMainForm::Otwrz1Click()

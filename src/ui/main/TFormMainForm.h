@@ -159,6 +159,9 @@ private:
     void runReport(int kind, int scope, int orientation);
     // Menu "Plik" / "Bezpieczeństwo danych" over the copy window.
     void wireBackup();
+    // On a server archive: other users' changes refresh the list within seconds.
+    void wireServerRefresh();
+    void refreshAfterOtherUsersChange();
     // Writes the group and binder files as the window holds them.
     void saveDictionaries();
     void wireMail();
@@ -197,6 +200,7 @@ private:
     TFormImportDanych* m_importDialog = nullptr;
     QTimer* m_timerFiltr = nullptr;
     QTimer* m_timerInfo = nullptr;
+    QTimer* m_serverRefresh = nullptr;
 
     std::unique_ptr<MainMenus> m_menus;
     GroupStrip* m_top = nullptr;

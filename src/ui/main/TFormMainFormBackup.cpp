@@ -1,6 +1,9 @@
 // Menu "Plik" / "Bezpieczeństwo danych": the copy window, and opening a restored archive.
 #include "ui/main/TFormMainForm.h"
 
+#include "app/ArchiveSession.h"
+#include "base/UserDialogs.h"
+#include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "ui/dialogs/TFormBackup.h"
 #include "ui/main/MainMenus.h"
@@ -25,6 +28,11 @@ void TFormMainForm::Bezpieczenstwodanych(int page)
 {
     if (page == TFormBackup::BackupPage && !m_dm.isConnected())
         return;
+    // A server archive is not a file to zip: the server's own tool backs it up.
+    if (page == TFormBackup::BackupPage && m_dm.isServer()) {
+        UserDialogs::current().showMessage(ArchiveSession::serverBackupExplanation(m_dm.path(), m_state.archiveFolder));
+        return;
+    }
     // The copy takes the group and binder files as they are now.
     saveDictionaries();
     if (!m_backupDialog)

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -80,4 +82,10 @@ bool WidgetDialogs::openWithDesktop(const QString& path)
 bool WidgetDialogs::startProgram(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
+}
+
+QString WidgetDialogs::askSecret(const QString& text, const QString& caption)
+{
+    return QInputDialog::getText(QApplication::activeWindow(), caption.isEmpty() ? QStringLiteral("Skrytnik") : caption,
+                                 text, QLineEdit::Password);
 }

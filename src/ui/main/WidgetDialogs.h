@@ -12,6 +12,7 @@ public:
     QString saveFile(const QString& title, const QString& filter, const QString& startPath = {}) override;
     QString newFileName(const QString& title, const QString& filter, const QString& startPath = {}) override;
     QString chooseFolder(const QString& title, const QString& startPath = {}) override;
+    QString askSecret(const QString& text, const QString& caption = {}) override;
     bool openWithDesktop(const QString& path) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
 
