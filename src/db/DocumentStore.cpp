@@ -52,22 +52,25 @@ bool indexCanServe(const QString& word)
 // " and (word in a field or in a file's text)", each side through its index when it can.
 QString fileTextWordCondition(TBazaDM& dm, const QString& table, int type, const QString& word, QVariantList& values)
 {
+    const SqlDialect& d = dm.dialect();
     const QString pattern = TBazaDM::LikePattern(word);
+    const QStringList columns = Tables::searchColumns(type);
     QString fields;
     if (dm.hasSearchIndex() && indexCanServe(word)) {
-        fields = QStringLiteral("IDDB in (select rowid from %1 where %1 match ?)").arg(Tables::searchIndexOf(table));
-        values << ftsPhrase(word);
+        // The backend's indexed condition for this one word ("... and <condition>").
+        fields = QStringLiteral("(1=1") + d.indexedWords(table, columns, {word}, values) + QChar(')');
     } else {
-        const SqlDialect& d = dm.dialect();
         const QStringList dates = type == 2 ? Tables::customsDateColumns() : QStringList();
         QStringList likes;
-        for (const QString& c : Tables::searchColumns(type)) {
-            likes << QStringLiteral("%1 like ?").arg(dates.contains(c) ? d.dateAsText(c) : c);
+        for (const QString& c : columns) {
+            likes << d.likeIgnoringCase(dates.contains(c) ? d.dateAsText(c) : c);
             values << pattern;
         }
         fields = likes.join(QStringLiteral(" or "));
     }
-    const QString text = FileTextTable::wordCondition(table, pattern, ftsPhrase(word),
+    QString phrase = word;
+    phrase = QChar('"') + phrase.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QChar('"');
+    const QString text = FileTextTable::wordCondition(d, table, pattern, phrase,
                                                       dm.hasFileTextIndex() && indexCanServe(word), values);
     return QStringLiteral(" and  ( ") + fields + QStringLiteral(" or ") + text + QStringLiteral(")");
 }

@@ -156,7 +156,8 @@ bool sync(TBazaDM& dm, QString* error)
     drop.prepare(QStringLiteral("delete from %1 where ID=?").arg(kTable));
     QHash<QString, QSqlQuery> copyRead, addWaiting;
     for (const QString& table : {Tables::kGeneral, Tables::kCustoms}) {
-        const QString listed = QStringLiteral("exists (select 1 from %1 where IDDB=? and instr(Pliki, ?) > 0)").arg(table);
+        const QString listed = QStringLiteral("exists (select 1 from %1 where IDDB=? and %2)")
+                                   .arg(table, dm.dialect().containsText(QStringLiteral("Pliki")));
         QSqlQuery copy = dm.newQuery();
         // The same stored file listed again (a copied list) needs no second reading.
         copy.prepare(QStringLiteral("insert into %1 (Plik, Tabela, IDDB, Tekst, Jezyk, Odczytano, Stan, Powod) "
@@ -256,8 +257,8 @@ QList<Entry> forDocument(TBazaDM& dm, const QString& table, const QString& docum
     return entries;
 }
 
-QString wordCondition(const QString& table, const QString& likePattern, const QString& ftsPhrase, bool useIndex,
-                      QVariantList& values)
+QString wordCondition(const SqlDialect& dialect, const QString& table, const QString& likePattern,
+                      const QString& ftsPhrase, bool useIndex, QVariantList& values)
 {
     values << table;
     if (useIndex) {
@@ -266,7 +267,8 @@ QString wordCondition(const QString& table, const QString& likePattern, const QS
                               "(select rowid from %2 where %2 match ?))").arg(kTable, kIndex);
     }
     values << likePattern;
-    return QStringLiteral("IDDB in (select IDDB from %1 where Tabela=? and Tekst like ?)").arg(kTable);
+    return QStringLiteral("IDDB in (select IDDB from %1 where Tabela=? and %2)")
+        .arg(kTable, dialect.likeIgnoringCase(QStringLiteral("Tekst")));
 }
 
 Excerpt excerptOf(const QString& text, const QStringList& words, int context)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+class SqlDialect;
 class TBazaDM;
 
 // The text read from the stored files, in a table of its own beside the document
@@ -60,8 +61,8 @@ QList<Entry> forDocument(TBazaDM& dm, const QString& table, const QString& docum
 
 // The search condition of one word over the text of a document's files, for the list
 // query of table: " IDDB in (...)" with its bound values appended to values.
-QString wordCondition(const QString& table, const QString& likePattern, const QString& ftsPhrase,
-                      bool useIndex, QVariantList& values);
+QString wordCondition(const SqlDialect& dialect, const QString& table, const QString& likePattern,
+                      const QString& ftsPhrase, bool useIndex, QVariantList& values);
 
 // Where the first search word occurs in the text, with some text either side.
 struct Excerpt

@@ -1,5 +1,6 @@
 // The main window tells what the check after the open found, and mends a broken index.
 #include "UiRig.h"
+#include "app/FileTextWorker.h"
 #include "db/BackgroundCheck.h"
 
 #include <QSignalSpy>
@@ -18,6 +19,9 @@ TEST(BackgroundCheckWindow, ABrokenSearchIndexFoundAfterTheOpenIsRebuiltWithANot
     rig.start();
     for (int i = 0; i < 30; ++i)
         rig.add(1, QStringLiteral("Umowa %1").arg(i));
+    // The reader of the files' text opens its own connection, whose checks at open
+    // would mend the index before the check under test sees it.
+    rig.window.fileTextWorker()->stopReading();
     QSqlQuery q = rig.dm.newQuery();
     ASSERT_TRUE(q.exec("delete from DK_ITEMS_FTS_data where id > 10"));
     q.finish();
