@@ -349,7 +349,8 @@ BoundStatement DA_Baza::buildListQuery() const
     const QStringList columns = Tables::searchColumns(type);
     const QStringList dates = type == 2 ? Tables::customsDateColumns() : QStringList();
     QStringList indexed;   // words the full-text index answers, all in one query
-    const bool fileText = m_state.settings.searchFileText && m_dm.hasFileTextTable();
+    const bool fileText = m_state.settings.searchFileText && m_dm.hasFileTextTable() &&
+                          !splitSearchWords(f.searchText).isEmpty() && FileTextTable::hasText(m_dm, t);
     for (const QString& word : splitSearchWords(f.searchText)) {
         if (fileText) {
             // A word may be in the fields or in the text of one of the files.

@@ -257,6 +257,13 @@ QList<Entry> forDocument(TBazaDM& dm, const QString& table, const QString& docum
     return entries;
 }
 
+bool hasText(TBazaDM& dm, const QString& table)
+{
+    const auto row = dm.select(QStringLiteral("select 1 from %1 where Stan=? and Tabela=? limit 1").arg(kTable),
+                               {static_cast<int>(Read), table});
+    return row && row->next();
+}
+
 QString wordCondition(const SqlDialect& dialect, const QString& table, const QString& likePattern,
                       const QString& ftsPhrase, bool useIndex, QVariantList& values)
 {

@@ -39,6 +39,10 @@ struct Counts
 };
 Counts counts(TBazaDM& dm);
 
+// Whether any file of the table's documents has text: without any, a search need not
+// look at file texts (the plain field search is several times faster).
+bool hasText(TBazaDM& dm, const QString& table);
+
 // The next stored file waiting to be read (after the given one, so that a file that
 // could not be stored is not picked again at once); empty when none waits.
 QString nextWaiting(TBazaDM& dm, const QString& after = {});
