@@ -60,18 +60,12 @@ QString stateText(const FileTextTable::Entry& e)
 int textVerb(CliInvocation& inv)
 {
     QStringList args = inv.args;
-    const QString group = cli::takeOption(args, QStringLiteral("--group"));
     CliArchive archive;
-    if (!archive.open(inv) || !archive.selectGroup(inv, group))
+    DA_Item item;
+    if (!archive.openDocument(inv, args, item))
         return 1;
-    if (args.isEmpty() || args.first().startsWith(QLatin1String("--")))
-        return cli::fail(inv, QStringLiteral("a document identifier is required"));
-    const QString id = args.takeFirst();
     if (!args.isEmpty())
         return cli::fail(inv, QStringLiteral("unknown argument %1").arg(args.first()));
-    DA_Item item;
-    if (!archive.store->LoadById(id, item) || item.groupCode != archive.store->currentGroup())
-        return cli::fail(inv, QStringLiteral("no document %1 in group %2").arg(id).arg(archive.store->currentGroup()));
     const QList<FileTextTable::Entry> entries =
         FileTextTable::forDocument(archive.dm, Tables::forType(archive.groupType), item.id());
     for (qsizetype a = 0; a < item.attachments().size(); ++a) {

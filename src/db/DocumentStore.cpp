@@ -349,9 +349,10 @@ BoundStatement DA_Baza::buildListQuery() const
     const QStringList columns = Tables::searchColumns(type);
     const QStringList dates = type == 2 ? Tables::customsDateColumns() : QStringList();
     QStringList indexed;   // words the full-text index answers, all in one query
-    const bool fileText = m_state.settings.searchFileText && m_dm.hasFileTextTable() &&
-                          !splitSearchWords(f.searchText).isEmpty() && FileTextTable::hasText(m_dm, t);
-    for (const QString& word : splitSearchWords(f.searchText)) {
+    const QStringList words = splitSearchWords(f.searchText);
+    const bool fileText = !words.isEmpty() && m_state.settings.searchFileText && m_dm.hasFileTextTable() &&
+                          FileTextTable::hasText(m_dm, t);
+    for (const QString& word : words) {
         if (fileText) {
             // A word may be in the fields or in the text of one of the files.
             s.sql += fileTextWordCondition(m_dm, t, type, word, s.values);
