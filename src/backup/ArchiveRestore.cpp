@@ -25,6 +25,14 @@ namespace ArchiveRestore {
 
 namespace {
 
+// A checked relative name under folder. Not QDir::filePath: it takes a name starting
+// with ':' for a Qt resource path and returns it alone, which open() would then
+// create in the working folder.
+QString inside(const QString& folder, const QString& relative)
+{
+    return folder + QLatin1Char('/') + relative;
+}
+
 QString kom(const char* text)
 {
     return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
@@ -171,7 +179,7 @@ QString findDatabase(const QString& folder, const std::vector<Entry>& entries, b
     for (const Entry& e : entries) {
         if (e.folder || e.path.contains(QLatin1Char('/')) || isDictionary(e.path))
             continue;
-        const QString path = QDir(folder).filePath(e.path);
+        const QString path = inside(folder, e.path);
         switch (TBazaDM::probeFile(path)) {
         case TBazaDM::FileKind::Sqlite:
             *isArchive = true;
@@ -238,16 +246,15 @@ Outcome restore(const QString& copyFile, const QString& chosenFolder, const JobC
 
     ByteProgress progress(control, total);
     std::vector<char> buffer(1 << 16);
-    const QDir into(work.path());
     for (const Entry& e : entries) {
         if (control.stopRequested())
             return finish(Outcome::Stopped, kom("Operacja została przerwana przez użytkownika!"));
         if (e.folder) {
-            if (!into.mkpath(e.path))
-                return finish(Outcome::Failed, problem("Nie można utworzyć folderu", into.filePath(e.path), systemError(errno)));
+            if (!QDir().mkpath(inside(work.path(), e.path)))
+                return finish(Outcome::Failed, problem("Nie można utworzyć folderu", inside(work.path(), e.path), systemError(errno)));
             continue;
         }
-        switch (writeEntry(handle.get(), e, into.filePath(e.path), progress, buffer, &why)) {
+        switch (writeEntry(handle.get(), e, inside(work.path(), e.path), progress, buffer, &why)) {
         case Written::Stopped:
             return finish(Outcome::Stopped, kom("Operacja została przerwana przez użytkownika!"));
         case Written::Bad:

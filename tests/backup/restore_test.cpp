@@ -134,6 +134,24 @@ TEST(Restore, HostileAndDamagedCopiesAreRefusedWithNothingWritten)
     }
 }
 
+// Qt reads a path starting with ':' as one of its resources; such names are still
+// ordinary file names inside the restored folder, never in the working folder.
+TEST(Restore, NamesStartingWithAColonStayInsideTheFolder)
+{
+    Place p;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(p.outer.path());
+    ASSERT_TRUE(writeZip(p.copy, {{"skrytn.skdb", archiveBytes()}, {":notatka.txt", "notatka"},
+                                  {":teczka/", ""}, {"ZV_Files/:skan.jpg", "obraz"}}));
+    const ArchiveRestore::Outcome r = ArchiveRestore::restore(p.copy, p.chosen, JobControl{});
+    QDir::setCurrent(previous);
+    EXPECT_EQ(r.status, ArchiveRestore::Outcome::Done) << r.message.toStdString();
+    EXPECT_EQ(p.outside(), QStringList());
+    EXPECT_EQ(testsupport::readAll(p.chosen + "/Skrytnik/:notatka.txt"), "notatka");
+    EXPECT_TRUE(QFileInfo(p.chosen + "/Skrytnik/:teczka").isDir());
+    EXPECT_EQ(testsupport::readAll(p.chosen + "/Skrytnik/ZV_Files/:skan.jpg"), "obraz");
+}
+
 TEST(Restore, CopyWithoutAWorkingDatabaseLeavesNoFolder)
 {
     const struct

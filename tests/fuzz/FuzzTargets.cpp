@@ -141,6 +141,12 @@ int customsXml(const uint8_t* data, size_t size)
 // leaves no "Skrytnik" folder; every name it would extract stays relative and inside.
 int zipRestore(const uint8_t* data, size_t size)
 {
+    // An entry written outside the restore's folder would land here, the working folder.
+    static const QString working = [] {
+        static QTemporaryDir cwd;
+        QDir::setCurrent(cwd.path());
+        return cwd.path();
+    }();
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("kopia.zip"));
     QFile file(copy);
@@ -157,11 +163,12 @@ int zipRestore(const uint8_t* data, size_t size)
     else
         FUZZ_CHECK(left.isEmpty());
     FUZZ_CHECK(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size() == 2);
+    FUZZ_CHECK(QDir(working).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 
     QString problem;
     const QString name = zipnames::safeRelativePath(zipnames::decode(bytes(data, size), size % 2 == 0), &problem);
     if (!name.isEmpty()) {
-        FUZZ_CHECK(!QDir::isAbsolutePath(name));
+        FUZZ_CHECK(!name.startsWith(QChar('/')));
         FUZZ_CHECK(!name.split(QChar('/')).contains(QStringLiteral("..")));
     }
     return 0;

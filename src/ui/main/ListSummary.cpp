@@ -3,6 +3,7 @@
 #include "db/DocumentRecord.h"
 #include "lang/LangAdmin.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -25,6 +26,98 @@ QString groupedDigits(qint64 value, const QLocale& locale)
 } // namespace
 
 namespace ListSummary {
+
+NumberReader::NumberReader(const QLocale& locale) : m_locale(locale)
+{
+    // Locales with other digits or signs are left to the locale.
+    m_plainPossible = locale.zeroDigit() == QStringLiteral("0") && locale.negativeSign() == QStringLiteral("-");
+}
+
+namespace {
+
+// A plain number with its spaces dropped: optional "-", digits, at most one "." or ","
+// followed by digits. The shape is what the locale's validation can depend on.
+struct PlainNumber
+{
+    char whole[24]{};
+    char fraction[24]{};
+    int wholeDigits = 0;
+    int fractionDigits = 0;
+    bool negative = false;
+    char separator = 0;
+
+    bool read(QStringView text)
+    {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == u' ' || u == 0x00A0 || u == 0x202F)
+                continue;
+            if (u >= u'0' && u <= u'9') {
+                int& n = separator ? fractionDigits : wholeDigits;
+                if (n >= 23)
+                    return false;
+                (separator ? fraction : whole)[n++] = char(u);
+            } else if (u == u'-' && !negative && wholeDigits == 0) {
+                negative = true;
+            } else if ((u == u'.' || u == u',') && !separator && wholeDigits > 0) {
+                separator = char(u);
+            } else {
+                return false;
+            }
+        }
+        return wholeDigits > 0 && (!separator || fractionDigits > 0);
+    }
+
+    quint32 shape() const
+    {
+        return quint32(wholeDigits) | quint32(fractionDigits) << 5 | quint32(separator) << 10 |
+               quint32(negative) << 18 | quint32(whole[0] == '0') << 19;
+    }
+
+    double value(bool joined) const
+    {
+        char text[52];
+        int n = 0;
+        if (negative)
+            text[n++] = '-';
+        for (int i = 0; i < wholeDigits; ++i)
+            text[n++] = whole[i];
+        if (separator && !joined)
+            text[n++] = '.';
+        for (int i = 0; i < fractionDigits; ++i)
+            text[n++] = fraction[i];
+        double v = 0.0;
+        std::from_chars(text, text + n, v);
+        return v;
+    }
+};
+
+} // namespace
+
+double NumberReader::read(const QString& text)
+{
+    PlainNumber plain;
+    if (!m_plainPossible || !plain.read(text))
+        return readNumber(text, m_locale);
+    const quint32 shape = plain.shape();
+    if (const auto known = m_byShape.find(shape); known != m_byShape.end()) {
+        switch (known->second) {
+        case Reading::Decimal: return plain.value(false);
+        case Reading::Joined: return plain.value(true);
+        case Reading::Zero: return 0.0;
+        }
+    }
+    // Learn the shape from the locale, only from a text whose readings all differ.
+    const double read = readNumber(text, m_locale);
+    const double decimal = plain.value(false);
+    const double joined = plain.value(true);
+    const bool isDecimal = read == decimal;
+    const bool isJoined = plain.separator && read == joined;
+    const bool isZero = read == 0.0;
+    if (int(isDecimal) + int(isJoined) + int(isZero) == 1)
+        m_byShape.emplace(shape, isDecimal ? Reading::Decimal : isJoined ? Reading::Joined : Reading::Zero);
+    return read;
+}
 
 double readNumber(const QString& text, const QLocale& locale)
 {

@@ -263,6 +263,7 @@ void TFormMainForm::FormActivate()
     fillGroupSelector();
     WczytajKolumny();
     WczytajKolumnyPlikow();
+    StartupTiming::mark("settings and columns read");
 
     const int result = ArchiveSession::repeatOpen([this](const QString& path) { return OtworzBaze(path); },
                                                   m_state.settings.databaseFile);
@@ -302,8 +303,10 @@ int TFormMainForm::OtworzBaze(const QString& givenPath)
                 if (!taken.isEmpty())
                     path = taken;
                 QString error;
-                if (ArchiveSession::connect(m_dm, path, &error))
+                if (ArchiveSession::connect(m_dm, path, &error)) {
+                    StartupTiming::mark("archive connected and checked");
                     break;
+                }
                 UserDialogs::current().showMessage(error);
             }
             m_dbDialog->setNewDatabasePath(Folders::defaultArchivePath(m_state));
@@ -330,8 +333,11 @@ void TFormMainForm::openConnected(const QString& path)
     fillGroupSelector();
     m_tools->addXmlButton()->setVisible(m_baza.currentType() == 2);
     m_listPanel->forgetColumns();
+    StartupTiming::mark("groups read");
     PokazListe(QString());
+    StartupTiming::mark("list loaded");
     m_treePanel->refill();
+    StartupTiming::mark("category tree filled");
     m_state.loading = false;
     setWindowTitle(ArchiveSession::caption(m_state));
     applyGroupKindControls();
@@ -553,8 +559,9 @@ void TFormMainForm::PokazListe(const QString& selectId)
 
     m_listPanel->reload();
     double total = 0.0;
+    ListSummary::NumberReader numbers;
     for (const DA_Item& item : m_baza.items.records)
-        total += ListSummary::readNumber(item.value);
+        total += numbers.read(item.value);
     if (!m_listPanel->selectDocument(selectId))
         TimerShowInfoDokTimer();
     m_tools->summary()->setText(ListSummary::summaryLine(m_baza.items.size(), total));
