@@ -21,7 +21,9 @@ QString storedFilePath(const QString& storedName)
     const QString folder = ProgramState::instance().attachmentFolder;
     if (folder.isEmpty() || !isPlainFileName(storedName))
         return {};
-    return QDir(folder).filePath(storedName);
+    // Joined here: QDir::filePath returns a name starting with ':' alone (a Qt
+    // resource path), which other programs would then look for in the working folder.
+    return folder.endsWith(QLatin1Char('/')) ? folder + storedName : folder + QLatin1Char('/') + storedName;
 }
 
 void deleteStoredFile(const QString& path)

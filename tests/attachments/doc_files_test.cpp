@@ -100,6 +100,7 @@ TEST_F(AttachmentFiles, FilePathOnlyForPlainStoredNamesInRange)
         {"{A}.pdf", true},
         {"name with spaces.jpg", true},
         {"back\\slash.txt", true},       // a plain character on this system
+        {":skan.jpg", true},             // not a Qt resource: still in the files folder
         {"", false},
         {".", false},
         {"..", false},
