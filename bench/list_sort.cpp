@@ -1,5 +1,6 @@
-// Sort of 100,000 loaded documents by each key kind, in memory (no archive), for
-// instruction counts under callgrind:
+// Sort of 100,000 (or COUNT) loaded documents by each key kind, in memory (no archive),
+// also for instruction counts under callgrind:
+//   bench_list_sort [COUNT]
 //   valgrind --tool=callgrind --toggle-collect='sortedOrder*' build/bench/bench_list_sort
 #include "db/DocumentRecord.h"
 #include "db/SortOrder.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 int main(int argc, char** argv)
@@ -16,10 +18,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList names = {"Faktura VAT", "Umowa najmu lokalu", "Polisa OC", "Rachunek za prąd", "Akt notarialny",
                                "Świadectwo pracy", "Zaświadczenie o zarobkach", "Umowa o dzieło", "Gwarancja"};
+    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
     QRandomGenerator r(2015);
     QList<DA_Item> records;
-    records.reserve(100000);
-    for (int i = 0; i < 100000; ++i) {
+    records.reserve(count);
+    for (int i = 0; i < count; ++i) {
         DA_Item d(P_Object::NoNewId{});
         d.name = names.at(r.bounded(names.size())) + QStringLiteral(" ") + QString::number(r.bounded(1, 500));
         d.value = QStringLiteral("%1,%2").arg(r.bounded(1, 20000)).arg(r.bounded(100), 2, 10, QChar('0'));

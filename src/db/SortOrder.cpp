@@ -90,6 +90,43 @@ bool asDigitKeys(std::vector<QString>& texts)
     return true;
 }
 
+// Digit keys of up to 17 characters as integers that order as the texts do: each
+// character one base-12 digit (the end of the text 0, the "\1" of a non-date 1,
+// '0'..'9' 2..11), so a shorter text sorts before the longer ones it begins.
+bool packDigitKeys(const std::vector<QString>& texts, std::vector<quint64>& packed)
+{
+    constexpr int kWidth = 17;   // 12^17 fits in 64 bits
+    packed.resize(texts.size());
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const QString& t = texts[k];
+        if (t.size() > kWidth)
+            return false;
+        quint64 v = 0;
+        for (int p = 0; p < kWidth; ++p) {
+            v *= 12;
+            if (p < t.size())
+                v += t.at(p).unicode() == 1 ? 1 : quint64(t.at(p).unicode() - u'0') + 2;
+        }
+        packed[k] = v;
+    }
+    return true;
+}
+
+// Ties: the older document (higher position) first, so that reversing gives newer first.
+QList<int> orderByPackedKeys(const std::vector<quint64>& packed, const std::vector<int>& distinct, bool ascending)
+{
+    std::vector<std::pair<quint64, int>> keyed(distinct.size());
+    for (size_t i = 0; i < distinct.size(); ++i)
+        keyed[i] = {packed[size_t(distinct[i])], int(i)};
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
+    QList<int> order(qsizetype(keyed.size()));
+    for (size_t i = 0; i < keyed.size(); ++i)
+        order[qsizetype(ascending ? i : keyed.size() - 1 - i)] = keyed[i].second;
+    return order;
+}
+
 } // namespace
 
 QList<int> sortedOrder(const QList<DA_Item>& records, int code, bool ascending)
@@ -133,6 +170,9 @@ QList<int> sortedOrder(const QList<DA_Item>& records, int code, bool ascending)
     std::vector<QCollatorSortKey> keys;
     std::function<int(int, int)> compare;
     if (numericKey && collatesAsDigits(collator) && asDigitKeys(texts)) {
+        // Most keys fit in an integer: a million documents sort in a fraction of a second.
+        if (std::vector<quint64> packed; packDigitKeys(texts, packed))
+            return orderByPackedKeys(packed, distinct, ascending);
         compare = [&](int a, int b) { return QStringView(texts[a]).compare(QStringView(texts[b])); };
     } else {
         keys.reserve(texts.size());

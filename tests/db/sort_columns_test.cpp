@@ -301,29 +301,34 @@ TEST(Sorting, TextsThatCollateEqualKeepPositionOrder)
 // dates among them, in both directions.
 TEST(Sorting, DigitKeysSortAsCollated)
 {
-    const QStringList values = {"10", "1 000,00", "-5", "", "0,5", "12345678901", "10,5", "-0,01", "999", "10"};
+    const QStringList someValues = {"10", "1 000,00", "-5", "", "0,5", "12345678901", "10,5", "-0,01", "999", "10"};
     const QStringList dates = {"2015", "", "31-02-2015", "01-2015", "2015-01-01", "bez daty", "1999", "12-2015",
                                "2015", "31-12-1999"};
-    QList<DA_Item> records;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        DA_Item d(P_Object::NoNewId{});
-        d.value = values.at(i);
-        d.issueDate = dates.at(i);
-        d.expiryDate = dates.at(dates.size() - 1 - i);
-        d.setAttachmentsText(QString(QStringLiteral("#PLIK#\r\n#\r\n#\r\n#\r\n*s\r\n#a.jpg\r\n")).repeated(int(i % 4)));
-        records.append(d);
-    }
-    const SortCollator& collator = SortCollator::forUser();
-    for (int code : {1004, 1005, 1008, 100}) {
-        QList<int> expected(records.size());
-        std::iota(expected.begin(), expected.end(), 0);
-        std::sort(expected.begin(), expected.end(), [&](int a, int b) {
-            const int c = collator.compare(Columns::cellText(records.at(a), code, false),
-                                           Columns::cellText(records.at(b), code, false));
-            return c != 0 ? c < 0 : a > b;
-        });
-        EXPECT_EQ(sortedOrder(records, code, true), expected) << "code " << code;
-        std::reverse(expected.begin(), expected.end());
-        EXPECT_EQ(sortedOrder(records, code, false), expected) << "code " << code << " descending";
+    // Short keys are compared as integers; a value too long for one is compared as text.
+    for (const QString& last : {QStringLiteral("7"), QStringLiteral("123456789012345678")}) {
+        QStringList values = someValues;
+        values.last() = last;
+        QList<DA_Item> records;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            DA_Item d(P_Object::NoNewId{});
+            d.value = values.at(i);
+            d.issueDate = dates.at(i);
+            d.expiryDate = dates.at(dates.size() - 1 - i);
+            d.setAttachmentsText(QString(QStringLiteral("#PLIK#\r\n#\r\n#\r\n#\r\n*s\r\n#a.jpg\r\n")).repeated(int(i % 4)));
+            records.append(d);
+        }
+        const SortCollator& collator = SortCollator::forUser();
+        for (int code : {1004, 1005, 1008, 100}) {
+            QList<int> expected(records.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int c = collator.compare(Columns::cellText(records.at(a), code, false),
+                                               Columns::cellText(records.at(b), code, false));
+                return c != 0 ? c < 0 : a > b;
+            });
+            EXPECT_EQ(sortedOrder(records, code, true), expected) << "code " << code;
+            std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(sortedOrder(records, code, false), expected) << "code " << code << " descending";
+        }
     }
 }
