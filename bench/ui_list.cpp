@@ -58,7 +58,10 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     baza.RunListQuery(true);
-    std::printf("documents: %lld, query + load + sort %.0f ms\n", (long long)baza.items.size(), msSince(t));
+    std::printf("documents: %lld, query + load + sort %.0f ms (first)", (long long)baza.items.size(), msSince(t));
+    t.restart();
+    baza.RunListQuery(true);
+    std::printf(", %.0f ms (again)\n", msSince(t));
 
     QMenu columnMenu;
     DocumentListPanel panel(baza, state, &columnMenu);

@@ -1,5 +1,6 @@
 #include "db/DocumentStore.h"
 #include "config/Binders.h"
+#include "base/HugePages.h"
 #include "base/IniFile.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
@@ -405,8 +406,10 @@ int DA_Baza::RunListQuery(bool refresh)
     if (const auto count = wholeGroup ? m_dm.select(QStringLiteral("select count(*) from %1 where  grupa = ?").arg(table()),
                                                     {currentGroup()})
                                       : nullptr;
-        count && count->next())
+        count && count->next()) {
         items.records.reserve(count->integer(0));
+        preferHugePages(items.records.data(), size_t(items.records.capacity()) * sizeof(DA_Item));
+    }
     const BoundStatement s = buildListQuery();
     if (const auto rows = m_dm.select(s.sql, s.values)) {
         RowReader reader(*rows, type);
