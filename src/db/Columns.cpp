@@ -3,6 +3,9 @@
 #include "db/DocumentRecord.h"
 
 #include <QDate>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace Columns {
 
@@ -142,21 +145,36 @@ QString valueKey(const QString& text)
 {
     if (text.isEmpty())
         return {};
-    const bool negative = text.contains(QChar('-'));
-    QString s = text;
-    s.remove(QChar('-')).remove(QChar(' '));
-    qsizetype split = s.indexOf(QChar(','));
-    if (split < 0)
-        split = s.indexOf(QChar('.'));
-    QString integer = split < 0 ? s : s.left(split);
-    QString fraction = split < 0 ? QString() : s.mid(split + 1);
-    if (integer.size() < 10)
-        integer = QString(10 - integer.size(), QChar('0')) + integer;
-    if (fraction.isEmpty() || fraction.size() > 2)
-        fraction = QStringLiteral("00");
-    else if (fraction.size() == 1)
-        fraction += QChar('0');
-    return (negative ? QStringLiteral("5") : QStringLiteral("9")) + integer + fraction;
+    // Written straight into the key: this runs for every document of a sort.
+    bool negative = false;
+    QVarLengthArray<QChar, 32> s;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('-'))
+            negative = true;
+        else if (c != QLatin1Char(' '))
+            s.append(c);
+    }
+    const QChar* begin = s.constData();
+    const QChar* end = begin + s.size();
+    const QChar* split = std::find(begin, end, QLatin1Char(','));
+    if (split == end)
+        split = std::find(begin, end, QLatin1Char('.'));
+    const qsizetype wholeDigits = split - begin;
+    const qsizetype fractionDigits = split == end ? 0 : end - split - 1;
+    const qsizetype pad = wholeDigits < 10 ? 10 - wholeDigits : 0;
+    QString key(1 + pad + wholeDigits + 2, Qt::Uninitialized);
+    QChar* out = key.data();
+    *out++ = QLatin1Char(negative ? '5' : '9');
+    out = std::fill_n(out, pad, QLatin1Char('0'));
+    out = std::copy(begin, split, out);
+    if (fractionDigits == 1 || fractionDigits == 2) {
+        *out++ = split[1];
+        *out++ = fractionDigits == 2 ? split[2] : QLatin1Char('0');
+    } else {
+        *out++ = QLatin1Char('0');
+        *out++ = QLatin1Char('0');
+    }
+    return key;
 }
 
 QString cellText(const DA_Item& item, int code, bool display, int flags)

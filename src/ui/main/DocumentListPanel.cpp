@@ -1,4 +1,5 @@
 #include "ui/main/DocumentListPanel.h"
+#include "ui/main/StartupTiming.h"
 
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
@@ -109,10 +110,15 @@ void DocumentListPanel::columnClicked(int section)
         applySortMarks();   // the header moved its own mark; put ours back
         return;
     }
+    const qint64 started = StartupTiming::now();
     const DA_Item* selected = selectedDocument();
     const QString id = selected ? selected->id() : QString();
     m_baza.ColumnClick(code);
     Q_EMIT sortChanged(id);
+    if (StartupTiming::enabled()) {
+        m_list->viewport()->repaint();
+        StartupTiming::markDuration("re-sort of the list, painted", started);
+    }
 }
 
 void DocumentListPanel::columnMenuAt(const QPoint& pos)

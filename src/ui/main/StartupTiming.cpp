@@ -1,6 +1,7 @@
 #include "ui/main/StartupTiming.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
@@ -77,4 +78,22 @@ void StartupTiming::markNextPaint(QWidget* list)
     auto* area = qobject_cast<QAbstractScrollArea*>(list);
     QWidget* painted = area ? area->viewport() : list;
     painted->installEventFilter(new FirstPaintWatch(painted));
+}
+
+qint64 StartupTiming::now()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.nsecsElapsed();
+}
+
+void StartupTiming::markDuration(const char* what, qint64 startedNs)
+{
+    if (!enabled())
+        return;
+    std::fprintf(stderr, "skrytnik timing: %s took %.1f ms\n", what, double(now() - startedNs) / 1e6);
+    std::fflush(stderr);
 }

@@ -226,7 +226,7 @@ void TFormMainForm::wireFrame()
     m_gate.markUnbuilt(m_treePanel->bindersButton());
 
     connect(m_listPanel, &DocumentListPanel::selectionChanged, this, &TFormMainForm::ListViewItemsSelectItem);
-    connect(m_listPanel, &DocumentListPanel::sortChanged, this, &TFormMainForm::PokazListe);
+    connect(m_listPanel, &DocumentListPanel::sortChanged, this, &TFormMainForm::showSortedList);
     connect(m_listPanel, &DocumentListPanel::contextMenuAt, this,
             [this](const QPoint& pos) { m_menus->popupActions->popup(pos); });
 }
@@ -546,6 +546,16 @@ void TFormMainForm::OdswiezListe(bool rebuildEntries, const QString& selectId)
 
 void TFormMainForm::PokazListe(const QString& selectId)
 {
+    showSortedList(selectId);
+    double total = 0.0;
+    ListSummary::NumberReader numbers;
+    for (const DA_Item& item : m_baza.items.records)
+        total += numbers.read(item.value);
+    m_tools->summary()->setText(ListSummary::summaryLine(m_baza.items.size(), total));
+}
+
+void TFormMainForm::showSortedList(const QString& selectId)
+{
     const bool any = m_baza.items.size() > 0;
     for (QObject* c : std::initializer_list<QObject*>{m_tools->editButton(), m_menus->edit, m_tools->deleteButton(),
                                                       m_menus->remove, m_attachments->addButton(), m_menus->copy,
@@ -558,13 +568,8 @@ void TFormMainForm::PokazListe(const QString& selectId)
         m_gate.enableIf(a, false);
 
     m_listPanel->reload();
-    double total = 0.0;
-    ListSummary::NumberReader numbers;
-    for (const DA_Item& item : m_baza.items.records)
-        total += numbers.read(item.value);
     if (!m_listPanel->selectDocument(selectId))
         TimerShowInfoDokTimer();
-    m_tools->summary()->setText(ListSummary::summaryLine(m_baza.items.size(), total));
 }
 
 QList<int> TFormMainForm::selectedRows() const

@@ -71,6 +71,8 @@ public:
 
     void OdswiezListe(bool rebuildEntries, const QString& selectId);
     void PokazListe(const QString& selectId);
+    // The same rows in a new order: shown again without counting the total anew.
+    void showSortedList(const QString& selectId);
     void OdswiezDrzewo();
     void ZapiszKolumny();
     void WczytajKolumny();
