@@ -18,7 +18,10 @@ nice -n 19 cmake --build "$build" --target "fuzz_$target"
 mkdir -p "$build/corpus/$target"
 cd "$build"
 export QT_QPA_PLATFORM=offscreen
-# Qt keeps some memory for the whole run; leaks are not what this looks for.
-export ASAN_OPTIONS=detect_leaks=0
+# Qt keeps some memory for the whole run; leaks are not what this looks for. No stack
+# is kept per allocation and the freed-memory quarantine is small: twice the executions
+# a second. A report still shows where it happened; run the crash file again with
+# ASAN_OPTIONS=detect_leaks=0 for the stacks of the allocation and the free.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:malloc_context_size=0:quarantine_size_mb=16}
 nice -n 19 "./tests/fuzz_$target" -max_total_time="$seconds" -runs="${RUNS:-10000000}" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "corpus/$target" "$root/tests/fuzz/corpus/$target"
