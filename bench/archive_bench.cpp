@@ -194,12 +194,14 @@ int main(int argc, char** argv)
     }
 
     // The sqlite3 shell reading the same rows, for comparison: wall and processor time.
+    // "+grupa" keeps the shell on its fastest plan, the table scan, now that the archive
+    // has an index on grupa for counting.
     double shellCpu = 1e18;
     const double shell = best(3, [&] {
         const double before = childCpuMs();
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("sqlite3"), {path, QStringLiteral("select * from DK_ITEMS where grupa = 1 order by IDDB desc")});
+        p.start(QStringLiteral("sqlite3"), {path, QStringLiteral("select * from DK_ITEMS where +grupa = 1 order by IDDB desc")});
         p.waitForFinished(-1);
         shellCpu = std::min(shellCpu, childCpuMs() - before);
     });

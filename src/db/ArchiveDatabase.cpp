@@ -423,6 +423,11 @@ void TBazaDM::checkLookupIndexes()
     Execute(QStringLiteral("create index if not exists ZV_ITEMS_ID on ZV_ITEMS (ID)"), false);
     Execute(QStringLiteral("create index if not exists ZV_ITEMS_NumerWlasny on ZV_ITEMS (NumerWlasny)"), false);
     Execute(QStringLiteral("create index if not exists ZV_ITEMS_NumerDokumentu on ZV_ITEMS (NumerDokumentu)"), false);
+    // Counts a group's documents (the list reserves room for them) from a small index
+    // instead of reading the whole table: a seventh of loading a group of 100,000. The
+    // queries that read a group's rows keep the table scan ("+grupa").
+    Execute(QStringLiteral("create index if not exists DK_ITEMS_grupa on DK_ITEMS (grupa)"), false);
+    Execute(QStringLiteral("create index if not exists ZV_ITEMS_grupa on ZV_ITEMS (grupa)"), false);
 }
 
 // A trigram full-text index per document table, kept in step by triggers, answers

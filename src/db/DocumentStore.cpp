@@ -272,7 +272,7 @@ QStringList DA_Baza::distinctValues(const QString& column)
 {
     QStringList values;
     QSqlQuery q = m_dm.newQuery();
-    if (!m_dm.Execute(QStringLiteral("select distinct %1 from DK_ITEMS where  grupa = ? order by %1").arg(column), true,
+    if (!m_dm.Execute(QStringLiteral("select distinct %1 from DK_ITEMS where  +grupa = ? order by %1").arg(column), true,
                       {currentGroup()}, &q))
         return values;
     // SQLite's distinct and order are binary: fold letter case and sort as the user reads.
@@ -287,7 +287,7 @@ QStringList DA_Baza::PlaceSuggestions() { return distinctValues(QStringLiteral("
 void DA_Baza::BindersFromDocuments(BinderList& binders)
 {
     QSqlQuery q = m_dm.newQuery();
-    if (!m_dm.Execute(QStringLiteral("select Segregator, Teczka from %1 where  grupa = ?").arg(table()), true,
+    if (!m_dm.Execute(QStringLiteral("select Segregator, Teczka from %1 where  +grupa = ?").arg(table()), true,
                       {currentGroup()}, &q))
         return;
     while (q.next())
@@ -316,7 +316,9 @@ BoundStatement DA_Baza::buildListQuery() const
     const SqlDialect& d = m_dm.dialect();
     const DA_Filtr& f = items.filter;
     BoundStatement s;
-    s.sql = QStringLiteral("select * from %1 where  grupa = ?").arg(t);
+    // "+grupa": a group is read by scanning the table as before; read through the index
+    // on grupa, a group that is most of the table (the usual case) loads far slower.
+    s.sql = QStringLiteral("select * from %1 where  +grupa = ?").arg(t);
     s.values << currentGroup();
 
     auto noValue = [&](const QString& column) {
@@ -387,7 +389,7 @@ int DA_Baza::RunListQuery(bool refresh)
         for (const char* column : {"Czynnosc", "Procedura"}) {
             QSqlQuery q = m_dm.newQuery();
             QStringList& list = column[0] == 'C' ? items.operations : items.procedures;
-            if (m_dm.Execute(QStringLiteral("select distinct %1 from ZV_ITEMS where  grupa = ? order by %1")
+            if (m_dm.Execute(QStringLiteral("select distinct %1 from ZV_ITEMS where  +grupa = ? order by %1")
                                  .arg(QLatin1String(column)), true, {currentGroup()}, &q))
                 while (q.next())
                     addDistinct(list, q.value(0).toString());

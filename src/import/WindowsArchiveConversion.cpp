@@ -120,7 +120,8 @@ void prepareBulkFile(TBazaDM& dm)
             dm.Execute(QStringLiteral("drop trigger if exists %1%2").arg(index, QLatin1String(suffix)), false);
         dm.Execute(QStringLiteral("drop table if exists %1").arg(index), false);
     }
-    for (const char* index : {"DK_ITEMS_ID", "ZV_ITEMS_ID", "ZV_ITEMS_NumerWlasny", "ZV_ITEMS_NumerDokumentu"})
+    for (const char* index : {"DK_ITEMS_ID", "ZV_ITEMS_ID", "ZV_ITEMS_NumerWlasny", "ZV_ITEMS_NumerDokumentu",
+                              "DK_ITEMS_grupa", "ZV_ITEMS_grupa"})
         dm.Execute(QStringLiteral("drop index if exists %1").arg(QLatin1String(index)), false);
 }
 
