@@ -1,9 +1,14 @@
 // Time of rendering every page of a PDF to JPEG at 300 dpi, ours against
-// `pdftoppm -jpeg -r 300` on the same file. Plain timing program, not a test.
-//   bench_pdf_to_jpeg [PAGES] [RUNS]
+// `pdftoppm -jpeg -r 300` on the same file: in this process (best of RUNS), then
+// `skrytnik-cli pdf-to-jpeg` and pdftoppm alternately as child processes with their
+// own wall time, CPU time and peak memory (median of RUNS). OTHER_CLI: another
+// build of skrytnik-cli to run in the same alternation. Plain timing program, not a test.
+//   bench_pdf_to_jpeg [PAGES] [RUNS] [KEEP_FOLDER] [OTHER_CLI]
+#include "ChildRun.h"
 #include "pdf/PDFManager.h"
 #include "pdf/PdfPageRenderer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -71,8 +76,10 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     QTextStream out(stdout);
 
-    QTemporaryDir dir;
-    const QString pdf = makeReport(dir.path(), pages);
+    QTemporaryDir temp;
+    const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : temp.path();
+    QDir().mkpath(folder);
+    const QString pdf = makeReport(folder, pages);
     if (pdf.isEmpty()) {
         out << "could not write the sample PDF\n";
         return 1;
@@ -83,7 +90,7 @@ int main(int argc, char** argv)
     // The default at 300 dpi is one page at a time (memory); all cores for comparison.
     const double oursAll = timeIt([&] { pdfrender::renderToJpeg(pdf, 300, cores); }, runs);
     const double oursOne = timeIt([&] { pdfrender::renderToJpeg(pdf, 300, 1); }, runs);
-    const QString prefix = QDir(dir.path()).filePath(QStringLiteral("ppm"));
+    const QString prefix = QDir(folder).filePath(QStringLiteral("ppm"));
     const double pdftoppm = timeIt(
         [&] {
             QProcess::execute(QStringLiteral("pdftoppm"),
@@ -96,5 +103,22 @@ int main(int argc, char** argv)
                .arg(cores).arg(oursAll, 0, 'f', 0).arg(oursAll / pages, 0, 'f', 1).arg(oursAll / pdftoppm, 0, 'f', 2);
     out << QStringLiteral("ours, 1 thread (the default) %1 ms (%2 ms a page)  ratio %3\n")
                .arg(oursOne, 0, 'f', 0).arg(oursOne / pages, 0, 'f', 1).arg(oursOne / pdftoppm, 0, 'f', 2);
+
+    const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../skrytnik-cli"));
+    const QString other = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    std::vector<benchrun::Run> ours, theirs, others;
+    for (int i = 0; i < runs; ++i) {
+        theirs.push_back(benchrun::runProcess(
+            QStringLiteral("pdftoppm"), {QStringLiteral("-jpeg"), QStringLiteral("-r"), QStringLiteral("300"), pdf, prefix}));
+        ours.push_back(benchrun::runProcess(cli, {QStringLiteral("pdf-to-jpeg"), pdf}));
+        if (!other.isEmpty())
+            others.push_back(benchrun::runProcess(other, {QStringLiteral("pdf-to-jpeg"), pdf}));
+    }
+    const benchrun::Run base = benchrun::median(theirs);
+    out << "as processes, median of " << runs << " runs, tools alternating:\n";
+    out << benchrun::line(QStringLiteral("pdftoppm -jpeg -r 300"), base, base);
+    out << benchrun::line(QStringLiteral("skrytnik-cli pdf-to-jpeg"), benchrun::median(ours), base);
+    if (!other.isEmpty())
+        out << benchrun::line(other, benchrun::median(others), base);
     return 0;
 }

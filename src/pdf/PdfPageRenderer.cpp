@@ -2,10 +2,13 @@
 #include "base/AtomicFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImage>
 
-#include <poppler-qt6.h>
+#include <poppler-document.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
 #include <turbojpeg.h>
 
 #ifdef __GLIBC__
@@ -45,41 +48,46 @@ public:
     }
 };
 
-void quietPoppler(const QString&, const QVariant&) {}
+void quietPoppler(const std::string&, void*) {}
 
-std::unique_ptr<Poppler::Document> openDocument(const QString& path)
+std::unique_ptr<poppler::document> openDocument(const QString& path)
 {
     // A damaged file is answered by our result, not by poppler's lines on stderr.
-    static const bool quiet = (Poppler::setDebugErrorFunction(quietPoppler, QVariant()), true);
+    static const bool quiet = (poppler::set_debug_error_function(quietPoppler, nullptr), true);
     Q_UNUSED(quiet);
     // Read from the file, not from a copy in memory: a scanned PDF holds tens of MB
     // of pictures, and only the page being drawn needs them.
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
-    if (!doc || doc->isLocked())
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
+    if (!doc || doc->is_locked())
         return nullptr;
-    // What pdftoppm does by default: smooth text and vector edges.
-    doc->setRenderHint(Poppler::Document::Antialiasing, true);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing, true);
     return doc;
 }
 
-// libturbojpeg straight from the rendered buffer: no conversion to RGB888 first.
-QByteArray encodeJpeg(const QImage& rendered, int quality)
+// Three bytes a pixel, as pdftoppm draws: a 4-byte bitmap costs a third more to
+// fill, to scale a scanned page's picture into and to hold.
+std::unique_ptr<poppler::page_renderer> makeRenderer()
 {
-    QImage image = rendered;
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
-        image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_RGB32);
-    // Pixels of a rendered page are opaque; in memory a 32-bit Qt pixel is B, G, R, A.
+    auto renderer = std::make_unique<poppler::page_renderer>();
+    renderer->set_image_format(poppler::image::format_rgb24);
+    // What pdftoppm does by default: smooth text and vector edges, no hinting.
+    renderer->set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer->set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    return renderer;
+}
+
+// libturbojpeg straight from the rendered rows, no conversion copy.
+QByteArray encodeJpeg(const poppler::image& rendered, int quality)
+{
+    if (rendered.format() != poppler::image::format_rgb24 || rendered.width() <= 0 || rendered.height() <= 0)
+        return {};
     tjhandle handle = tjInitCompress();
     if (!handle)
         return {};
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    const int rc = tjCompress2(handle, image.constBits(), image.width(),
-                               static_cast<int>(image.bytesPerLine()), image.height(),
-                               Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB, &out, &size,
-                               TJSAMP_420, quality, TJFLAG_FASTDCT);
+    const int rc = tjCompress2(handle, reinterpret_cast<const unsigned char*>(rendered.const_data()), rendered.width(),
+                               rendered.bytes_per_row(), rendered.height(), TJPF_RGB, &out, &size, TJSAMP_420,
+                               quality, TJFLAG_FASTDCT);
     QByteArray bytes;
     if (rc == 0 && out)
         bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
@@ -88,16 +96,16 @@ QByteArray encodeJpeg(const QImage& rendered, int quality)
     return bytes;
 }
 
-// Each page in flight holds its bitmap, and for a scanned page also poppler's
-// scaled copy of the picture: about twice 35 MB for A4 at 300 dpi. Large pages go
-// one at a time so a conversion stays near pdftoppm's memory; small ones use
-// every core.
-int defaultThreads(Poppler::Document& doc, int dpi)
+// Each page in flight holds its bitmap and, while it is drawn, either poppler's
+// scaled copy of a scanned page's picture or the copy poppler hands back: about
+// twice 26 MB for A4 at 300 dpi. Large pages go one at a time so a conversion
+// stays near pdftoppm's memory; small ones use every core.
+int defaultThreads(const poppler::document& doc, int dpi)
 {
     constexpr double kParallelBitmapBytes = 16.0 * 1024 * 1024;
-    const std::unique_ptr<Poppler::Page> page = doc.page(0);
-    const QSizeF points = page ? page->pageSizeF() : QSizeF();
-    const double bytes = points.width() * dpi / 72.0 * points.height() * dpi / 72.0 * 4.0;
+    const std::unique_ptr<poppler::page> page(doc.create_page(0));
+    const poppler::rectf points = page ? page->page_rect() : poppler::rectf();
+    const double bytes = points.width() * dpi / 72.0 * points.height() * dpi / 72.0 * 3.0;
     if (bytes > kParallelBitmapBytes)
         return 1;
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -122,10 +130,10 @@ QString jpegNameFor(const QString& pdfPath, int page)
 Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, Control* control)
 {
     Result result;
-    std::unique_ptr<Poppler::Document> first = openDocument(pdfPath);
+    std::unique_ptr<poppler::document> first = openDocument(pdfPath);
     if (!first)
         return result;
-    const int pages = first->numPages();
+    const int pages = first->pages();
     if (pages <= 0)
         return result;
     result.opened = true;
@@ -139,24 +147,25 @@ Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, C
     KeepLargeBlocksOnTheHeap heap;
     std::vector<char> ok(static_cast<size_t>(pages), 0);
     std::atomic<int> next{0};
-    auto renderPage = [&](Poppler::Document& doc, int i) {
-        std::unique_ptr<Poppler::Page> page = doc.page(i);
+    auto renderPage = [&](const poppler::document& doc, const poppler::page_renderer& renderer, int i) {
+        const std::unique_ptr<poppler::page> page(doc.create_page(i));
         if (!page)
             return char(0);
-        const QImage image = page->renderToImage(dpi, dpi);
-        if (image.isNull())
+        const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
+        if (!image.is_valid())
             return char(0);
         return char(writeFile(jpegNameFor(pdfPath, i + 1), encodeJpeg(image, quality)));
     };
-    auto work = [&](std::unique_ptr<Poppler::Document> doc) {
+    auto work = [&](std::unique_ptr<poppler::document> doc) {
         if (!doc)
             doc = openDocument(pdfPath);
         if (!doc)
             return;
+        const std::unique_ptr<poppler::page_renderer> renderer = makeRenderer();
         for (int i = next++; i < pages; i = next++) {
             if (control && control->cancel)
                 return;
-            ok[static_cast<size_t>(i)] = renderPage(*doc, i);
+            ok[static_cast<size_t>(i)] = renderPage(*doc, *renderer, i);
             if (control)
                 ++control->done;
         }
