@@ -78,6 +78,22 @@ inline Run median(std::vector<Run> runs)
     return m;
 }
 
+// A child's peak from wait4 includes what it inherited at fork (Linux counts the
+// parent's memory until exec replaces it), so a small tool can read no lower than
+// this process's own anonymous memory at that moment.
+inline long ownAnonymousKiB()
+{
+    long kib = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char text[256];
+        while (std::fgets(text, sizeof text, status))
+            if (std::sscanf(text, "RssAnon: %ld", &kib) == 1)
+                break;
+        std::fclose(status);
+    }
+    return kib;
+}
+
 inline QString line(const QString& name, const Run& r, const Run& base)
 {
     return QStringLiteral("%1 wall %2 ms  cpu %3 ms  peak %4 MiB  | wall %5×  cpu %6×  peak %7×  (exit %8)\n")

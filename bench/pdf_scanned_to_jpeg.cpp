@@ -2,9 +2,9 @@
 // `pdftoppm -jpeg -r 300` on the same file, side by side in one run. The PDF is
 // what `images-to-pdf` makes from 2000 x 2800 photographs. Each tool runs as its
 // own process so wall time, CPU time and peak memory are its own.
-// Plain timing program, not a test. OTHER_CLI: another build of skrytnik-cli
-// (an earlier one, say) to run in the same alternation.
-//   bench_pdf_scanned_to_jpeg [PAGES] [RUNS] [KEEP_FOLDER] [OTHER_CLI]
+// Plain timing program, not a test. OTHER_CLI: other builds of skrytnik-cli
+// (earlier ones, say) to run in the same alternation.
+//   bench_pdf_scanned_to_jpeg [PAGES] [RUNS] [KEEP_FOLDER] [OTHER_CLI...]
 #include "ChildRun.h"
 #include "attachments/ImagesToPdf.h"
 
@@ -102,19 +102,24 @@ int main(int argc, char** argv)
         << "300 dpi, median of " << runs << " runs, tools alternating\n";
     out.flush();
 
-    const QString other = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
-    std::vector<Run> ours, theirs, others;
+    QStringList otherClis;
+    for (int a = 4; a < argc; ++a)
+        otherClis << QString::fromLocal8Bit(argv[a]);
+    std::vector<Run> ours, theirs;
+    std::vector<std::vector<Run>> others(static_cast<size_t>(otherClis.size()));
+    const long floorKiB = benchrun::ownAnonymousKiB();
     for (int i = 0; i < runs; ++i) {
         theirs.push_back(benchrun::runProcess(
             QStringLiteral("pdftoppm"), {QStringLiteral("-jpeg"), QStringLiteral("-r"), QStringLiteral("300"), pdf, prefix}));
         ours.push_back(benchrun::runProcess(cli, {QStringLiteral("pdf-to-jpeg"), pdf}));
-        if (!other.isEmpty())
-            others.push_back(benchrun::runProcess(other, {QStringLiteral("pdf-to-jpeg"), pdf}));
+        for (qsizetype o = 0; o < otherClis.size(); ++o)
+            others[static_cast<size_t>(o)].push_back(benchrun::runProcess(otherClis.at(o), {QStringLiteral("pdf-to-jpeg"), pdf}));
     }
     const Run base = benchrun::median(theirs);
+    out << "(a peak reads no lower than this program's own " << floorKiB / 1024 << " MiB at fork)\n";
     out << benchrun::line(QStringLiteral("pdftoppm -jpeg -r 300"), base, base);
     out << benchrun::line(QStringLiteral("skrytnik-cli pdf-to-jpeg"), benchrun::median(ours), base);
-    if (!other.isEmpty())
-        out << benchrun::line(other, benchrun::median(others), base);
+    for (qsizetype o = 0; o < otherClis.size(); ++o)
+        out << benchrun::line(otherClis.at(o), benchrun::median(others[static_cast<size_t>(o)]), base);
     return 0;
 }

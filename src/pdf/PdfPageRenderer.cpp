@@ -5,10 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <poppler-document.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
+// poppler's own drawing classes, as pdftoppm uses them: the bindings draw into a
+// fresh device per page and hand back a copy of the bitmap.
+#include <Error.h>
+#include <ErrorCodes.h>
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <SplashOutputDev.h>
+#include <goo/GooString.h>
+#include <splash/SplashBitmap.h>
 #include <turbojpeg.h>
 
 #ifdef __GLIBC__
@@ -48,46 +53,75 @@ public:
     }
 };
 
-void quietPoppler(const std::string&, void*) {}
+void quietPoppler(ErrorCategory, Goffset, const char*) {}
 
-std::unique_ptr<poppler::document> openDocument(const QString& path)
+// One open PDF and the device that draws its pages into a 3-byte RGB bitmap, as
+// pdftoppm draws them. The device lives as long as the document, so the bitmap and
+// the glyph cache serve every page, and the JPEG is encoded from the bitmap itself.
+// A 4-byte bitmap would cost a third more to fill, to scale a scanned page's
+// picture into and to hold.
+class PageDrawer
 {
-    // A damaged file is answered by our result, not by poppler's lines on stderr.
-    static const bool quiet = (poppler::set_debug_error_function(quietPoppler, nullptr), true);
-    Q_UNUSED(quiet);
-    // Read from the file, not from a copy in memory: a scanned PDF holds tens of MB
-    // of pictures, and only the page being drawn needs them.
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(QFile::encodeName(path).toStdString()));
-    if (!doc || doc->is_locked())
-        return nullptr;
-    return doc;
-}
+public:
+    static std::unique_ptr<PageDrawer> open(const QString& path)
+    {
+        // A damaged file is answered by our result, not by poppler's lines on stderr.
+        setErrorCallback(quietPoppler);
+        // Read from the file, not from a copy in memory: a scanned PDF holds tens of
+        // MB of pictures, and only the page being drawn needs them.
+        auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(QFile::encodeName(path).constData()));
+        if (!doc->isOk())   // also a file locked by a password
+            return nullptr;
+        return std::unique_ptr<PageDrawer>(new PageDrawer(std::move(doc)));
+    }
 
-// Three bytes a pixel, as pdftoppm draws: a 4-byte bitmap costs a third more to
-// fill, to scale a scanned page's picture into and to hold.
-std::unique_ptr<poppler::page_renderer> makeRenderer()
-{
-    auto renderer = std::make_unique<poppler::page_renderer>();
-    renderer->set_image_format(poppler::image::format_rgb24);
-    // What pdftoppm does by default: smooth text and vector edges, no hinting.
-    renderer->set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer->set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    return renderer;
-}
+    int pages() const { return m_doc->getNumPages(); }
 
-// libturbojpeg straight from the rendered rows, no conversion copy.
-QByteArray encodeJpeg(const poppler::image& rendered, int quality)
+    // Bytes of the bitmap of the first page at dpi.
+    double firstPageBytes(int dpi) const
+    {
+        return m_doc->getPageCropWidth(1) * dpi / 72.0 * m_doc->getPageCropHeight(1) * dpi / 72.0 * 3.0;
+    }
+
+    // The drawn page (index from 0), valid until the next draw; null when the page
+    // cannot be drawn.
+    const SplashBitmap* draw(int index, int dpi)
+    {
+        if (!m_doc->getPage(index + 1))
+            return nullptr;   // drawing nothing would leave the last page's bitmap
+        m_doc->displayPageSlice(m_device.get(), index + 1, dpi, dpi, 0, false, true, false, -1, -1, -1, -1);
+        const SplashBitmap* bitmap = m_device->getBitmap();
+        if (!bitmap || !bitmap->getDataPtr() || bitmap->getMode() != splashModeRGB8)
+            return nullptr;
+        return bitmap;
+    }
+
+private:
+    explicit PageDrawer(std::unique_ptr<PDFDoc> doc) : m_doc(std::move(doc))
+    {
+        SplashColor paper = {0xff, 0xff, 0xff, 0, 0, 0, 0, 0};
+        m_device = std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, paper);
+        // What pdftoppm does by default: smooth text and vector edges, no hinting.
+        m_device->setFontAntialias(true);
+        m_device->setVectorAntialias(true);
+        m_device->setFreeTypeHinting(false, false);
+        m_device->startDoc(m_doc.get());
+    }
+
+    std::unique_ptr<PDFDoc> m_doc;
+    std::unique_ptr<SplashOutputDev> m_device;
+};
+
+// libturbojpeg straight from the bitmap's RGB rows, no conversion copy.
+QByteArray encodeJpeg(const SplashBitmap& bitmap, int quality)
 {
-    if (rendered.format() != poppler::image::format_rgb24 || rendered.width() <= 0 || rendered.height() <= 0)
-        return {};
     tjhandle handle = tjInitCompress();
     if (!handle)
         return {};
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    const int rc = tjCompress2(handle, reinterpret_cast<const unsigned char*>(rendered.const_data()), rendered.width(),
-                               rendered.bytes_per_row(), rendered.height(), TJPF_RGB, &out, &size, TJSAMP_420,
-                               quality, TJFLAG_FASTDCT);
+    const int rc = tjCompress2(handle, bitmap.getDataPtr(), bitmap.getWidth(), bitmap.getRowSize(),
+                               bitmap.getHeight(), TJPF_RGB, &out, &size, TJSAMP_420, quality, TJFLAG_FASTDCT);
     QByteArray bytes;
     if (rc == 0 && out)
         bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
@@ -96,17 +130,14 @@ QByteArray encodeJpeg(const poppler::image& rendered, int quality)
     return bytes;
 }
 
-// Each page in flight holds its bitmap and, while it is drawn, either poppler's
-// scaled copy of a scanned page's picture or the copy poppler hands back: about
-// twice 26 MB for A4 at 300 dpi. Large pages go one at a time so a conversion
-// stays near pdftoppm's memory; small ones use every core.
-int defaultThreads(const poppler::document& doc, int dpi)
+// Each page in flight holds its bitmap and, for a scanned page, poppler's scaled
+// copy of the picture while it is drawn: about twice 26 MB for A4 at 300 dpi.
+// Large pages go one at a time so a conversion stays near pdftoppm's memory; small
+// ones use every core.
+int defaultThreads(const PageDrawer& drawer, int dpi)
 {
     constexpr double kParallelBitmapBytes = 16.0 * 1024 * 1024;
-    const std::unique_ptr<poppler::page> page(doc.create_page(0));
-    const poppler::rectf points = page ? page->page_rect() : poppler::rectf();
-    const double bytes = points.width() * dpi / 72.0 * points.height() * dpi / 72.0 * 3.0;
-    if (bytes > kParallelBitmapBytes)
+    if (drawer.firstPageBytes(dpi) > kParallelBitmapBytes)
         return 1;
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
@@ -130,7 +161,10 @@ QString jpegNameFor(const QString& pdfPath, int page)
 Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, Control* control)
 {
     Result result;
-    std::unique_ptr<poppler::document> first = openDocument(pdfPath);
+    // poppler's settings (font lookup, character tables) for the length of the
+    // conversion; shared with the other users of poppler in this process.
+    const GlobalParamsIniter popplerSettings(quietPoppler);
+    std::unique_ptr<PageDrawer> first = PageDrawer::open(pdfPath);
     if (!first)
         return result;
     const int pages = first->pages();
@@ -147,25 +181,21 @@ Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, C
     KeepLargeBlocksOnTheHeap heap;
     std::vector<char> ok(static_cast<size_t>(pages), 0);
     std::atomic<int> next{0};
-    auto renderPage = [&](const poppler::document& doc, const poppler::page_renderer& renderer, int i) {
-        const std::unique_ptr<poppler::page> page(doc.create_page(i));
-        if (!page)
+    auto renderPage = [&](PageDrawer& drawer, int i) {
+        const SplashBitmap* bitmap = drawer.draw(i, dpi);
+        if (!bitmap)
             return char(0);
-        const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
-        if (!image.is_valid())
-            return char(0);
-        return char(writeFile(jpegNameFor(pdfPath, i + 1), encodeJpeg(image, quality)));
+        return char(writeFile(jpegNameFor(pdfPath, i + 1), encodeJpeg(*bitmap, quality)));
     };
-    auto work = [&](std::unique_ptr<poppler::document> doc) {
-        if (!doc)
-            doc = openDocument(pdfPath);
-        if (!doc)
+    auto work = [&](std::unique_ptr<PageDrawer> drawer) {
+        if (!drawer)
+            drawer = PageDrawer::open(pdfPath);
+        if (!drawer)
             return;
-        const std::unique_ptr<poppler::page_renderer> renderer = makeRenderer();
         for (int i = next++; i < pages; i = next++) {
             if (control && control->cancel)
                 return;
-            ok[static_cast<size_t>(i)] = renderPage(*doc, *renderer, i);
+            ok[static_cast<size_t>(i)] = renderPage(*drawer, i);
             if (control)
                 ++control->done;
         }
