@@ -1,5 +1,5 @@
 #include "pdf/PdfPageRenderer.h"
-#include "base/AtomicFile.h"
+#include "pdf/RgbJpegWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,13 +8,11 @@
 // poppler's own drawing classes, as pdftoppm uses them: the bindings draw into a
 // fresh device per page and hand back a copy of the bitmap.
 #include <Error.h>
-#include <ErrorCodes.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <goo/GooString.h>
 #include <splash/SplashBitmap.h>
-#include <turbojpeg.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -56,10 +54,9 @@ public:
 void quietPoppler(ErrorCategory, Goffset, const char*) {}
 
 // One open PDF and the device that draws its pages into a 3-byte RGB bitmap, as
-// pdftoppm draws them. The device lives as long as the document, so the bitmap and
-// the glyph cache serve every page, and the JPEG is encoded from the bitmap itself.
-// A 4-byte bitmap would cost a third more to fill, to scale a scanned page's
-// picture into and to hold.
+// pdftoppm draws them (a 4-byte one costs a third more to fill, to scale a scanned
+// page's picture into and to hold). The device lives as long as the document, so
+// the bitmap and the glyph cache serve every page.
 class PageDrawer
 {
 public:
@@ -77,10 +74,10 @@ public:
 
     int pages() const { return m_doc->getNumPages(); }
 
-    // Bytes of the bitmap of the first page at dpi.
+    // Bytes of the first page's bitmap at dpi: RGB and poppler's alpha plane.
     double firstPageBytes(int dpi) const
     {
-        return m_doc->getPageCropWidth(1) * dpi / 72.0 * m_doc->getPageCropHeight(1) * dpi / 72.0 * 3.0;
+        return m_doc->getPageCropWidth(1) * dpi / 72.0 * m_doc->getPageCropHeight(1) * dpi / 72.0 * 4.0;
     }
 
     // The drawn page (index from 0), valid until the next draw; null when the page
@@ -112,41 +109,16 @@ private:
     std::unique_ptr<SplashOutputDev> m_device;
 };
 
-// libturbojpeg straight from the bitmap's RGB rows, no conversion copy.
-QByteArray encodeJpeg(const SplashBitmap& bitmap, int quality)
-{
-    tjhandle handle = tjInitCompress();
-    if (!handle)
-        return {};
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const int rc = tjCompress2(handle, bitmap.getDataPtr(), bitmap.getWidth(), bitmap.getRowSize(),
-                               bitmap.getHeight(), TJPF_RGB, &out, &size, TJSAMP_420, quality, TJFLAG_FASTDCT);
-    QByteArray bytes;
-    if (rc == 0 && out)
-        bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    tjFree(out);
-    tjDestroy(handle);
-    return bytes;
-}
-
-// Each page in flight holds its bitmap and, for a scanned page, poppler's scaled
-// copy of the picture while it is drawn: about twice 26 MB for A4 at 300 dpi.
-// Large pages go one at a time so a conversion stays near pdftoppm's memory; small
-// ones use every core.
+// Each page in flight holds its bitmap (35 MB for A4 at 300 dpi) and, for a scanned
+// page, poppler's scaled copy of the picture while it is drawn (26 MB). Large pages
+// go one at a time so a conversion stays near pdftoppm's memory; small ones use
+// every core.
 int defaultThreads(const PageDrawer& drawer, int dpi)
 {
     constexpr double kParallelBitmapBytes = 16.0 * 1024 * 1024;
     if (drawer.firstPageBytes(dpi) > kParallelBitmapBytes)
         return 1;
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return false;
-    return writeFileAtomically(path, bytes);
 }
 
 } // namespace
@@ -185,7 +157,9 @@ Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, C
         const SplashBitmap* bitmap = drawer.draw(i, dpi);
         if (!bitmap)
             return char(0);
-        return char(writeFile(jpegNameFor(pdfPath, i + 1), encodeJpeg(*bitmap, quality)));
+        // The JPEG is encoded from the bitmap's own rows into the file.
+        return char(writeRgbJpeg(jpegNameFor(pdfPath, i + 1), bitmap->getDataPtr(), bitmap->getWidth(),
+                                 bitmap->getHeight(), bitmap->getRowSize(), quality));
     };
     auto work = [&](std::unique_ptr<PageDrawer> drawer) {
         if (!drawer)
