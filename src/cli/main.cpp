@@ -14,8 +14,8 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 }
 
 // Verbs that draw nothing with Qt (poppler draws PDF pages itself) skip the GUI
-// application's start-up: its platform plugin and font database cost a small
-// conversion a tenth of its time.
+// application's start-up: its platform plugin and font database are 3 MiB and
+// about a third of the program's start-up work.
 bool needsGuiApplication(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
