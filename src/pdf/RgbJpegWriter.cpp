@@ -98,8 +98,9 @@ bool encode(FileSink& sink, const unsigned char* rows, int width, int height, in
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);   // YCbCr, luma 2 x 2 to chroma 1 x 1: 4:2:0
     jpeg_set_quality(&info, quality, TRUE);
-    // The fast integer DCT below quality 96, as libturbojpeg chooses.
-    info.dct_method = quality >= 96 ? JDCT_ISLOW : JDCT_IFAST;
+    // The accurate integer DCT: libjpeg-turbo has AVX2 code for it and only SSE2 code
+    // for the "fast" one, which measured no faster here and less exact.
+    info.dct_method = JDCT_ISLOW;
     jpeg_start_compress(&info, TRUE);
     constexpr int kRowsAtOnce = 16;   // one MCU row at 4:2:0
     JSAMPROW batch[kRowsAtOnce];
