@@ -62,8 +62,6 @@ class PageDrawer
 public:
     static std::unique_ptr<PageDrawer> open(const QString& path)
     {
-        // A damaged file is answered by our result, not by poppler's lines on stderr.
-        setErrorCallback(quietPoppler);
         // Read from the file, not from a copy in memory: a scanned PDF holds tens of
         // MB of pictures, and only the page being drawn needs them.
         auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(QFile::encodeName(path).constData()));
@@ -136,6 +134,10 @@ Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, C
     // poppler's settings (font lookup, character tables) for the length of the
     // conversion; shared with the other users of poppler in this process.
     const GlobalParamsIniter popplerSettings(quietPoppler);
+    // A damaged file is answered by our result, not by poppler's lines on stderr. Set
+    // here too, before any thread starts: the line above sets it only when it is the
+    // first user of poppler in the process.
+    setErrorCallback(quietPoppler);
     std::unique_ptr<PageDrawer> first = PageDrawer::open(pdfPath);
     if (!first)
         return result;
