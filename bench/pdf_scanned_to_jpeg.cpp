@@ -2,8 +2,10 @@
 // `pdftoppm -jpeg -r 300` on the same file, side by side in one run. The PDF is
 // what `images-to-pdf` makes from 2000 x 2800 photographs. Each tool runs as its
 // own process so wall time, CPU time and peak memory are its own.
-// Plain timing program, not a test.
-//   bench_pdf_scanned_to_jpeg [PAGES] [RUNS] [KEEP_FOLDER]
+// Plain timing program, not a test. OTHER_CLI: other builds of skrytnik-cli
+// (earlier ones, say) to run in the same alternation.
+//   bench_pdf_scanned_to_jpeg [PAGES] [RUNS] [KEEP_FOLDER] [OTHER_CLI...]
+#include "ChildRun.h"
 #include "attachments/ImagesToPdf.h"
 
 #include <QCoreApplication>
@@ -15,10 +17,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,62 +61,7 @@ QImage makePhoto(int seed)
     return image;
 }
 
-struct Run
-{
-    double wallMs = 0;
-    double cpuMs = 0;
-    long peakKiB = 0;
-    int exitCode = -1;
-};
-
-Run runProcess(const QString& program, const QStringList& args)
-{
-    std::vector<QByteArray> storage;
-    storage.push_back(program.toLocal8Bit());
-    for (const QString& a : args)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    Run run;
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen("/dev/null", "w", stdout)) {}
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.wallMs = timer.nsecsElapsed() / 1e6;
-    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    run.peakKiB = usage.ru_maxrss;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-Run median(std::vector<Run> runs)
-{
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.wallMs < b.wallMs; });
-    return runs[runs.size() / 2];
-}
-
-QString line(const QString& name, const Run& r, const Run& base)
-{
-    return QStringLiteral("%1 wall %2 ms  cpu %3 ms  peak %4 MiB  | wall %5×  peak %6×  (exit %7)\n")
-        .arg(name, -32)
-        .arg(r.wallMs, 6, 'f', 0)
-        .arg(r.cpuMs, 6, 'f', 0)
-        .arg(r.peakKiB / 1024.0, 5, 'f', 0)
-        .arg(r.wallMs / base.wallMs, 0, 'f', 2)
-        .arg(double(r.peakKiB) / base.peakKiB, 0, 'f', 2)
-        .arg(r.exitCode);
-}
+using benchrun::Run;
 
 } // namespace
 
@@ -159,14 +102,24 @@ int main(int argc, char** argv)
         << "300 dpi, median of " << runs << " runs, tools alternating\n";
     out.flush();
 
+    QStringList otherClis;
+    for (int a = 4; a < argc; ++a)
+        otherClis << QString::fromLocal8Bit(argv[a]);
     std::vector<Run> ours, theirs;
+    std::vector<std::vector<Run>> others(static_cast<size_t>(otherClis.size()));
+    const long floorKiB = benchrun::ownAnonymousKiB();
     for (int i = 0; i < runs; ++i) {
-        theirs.push_back(runProcess(QStringLiteral("pdftoppm"),
-                                    {QStringLiteral("-jpeg"), QStringLiteral("-r"), QStringLiteral("300"), pdf, prefix}));
-        ours.push_back(runProcess(cli, {QStringLiteral("pdf-to-jpeg"), pdf}));
+        theirs.push_back(benchrun::runProcess(
+            QStringLiteral("pdftoppm"), {QStringLiteral("-jpeg"), QStringLiteral("-r"), QStringLiteral("300"), pdf, prefix}));
+        ours.push_back(benchrun::runProcess(cli, {QStringLiteral("pdf-to-jpeg"), pdf}));
+        for (qsizetype o = 0; o < otherClis.size(); ++o)
+            others[static_cast<size_t>(o)].push_back(benchrun::runProcess(otherClis.at(o), {QStringLiteral("pdf-to-jpeg"), pdf}));
     }
-    const Run base = median(theirs);
-    out << line(QStringLiteral("pdftoppm -jpeg -r 300"), base, base);
-    out << line(QStringLiteral("skrytnik-cli pdf-to-jpeg"), median(ours), base);
+    const Run base = benchrun::median(theirs);
+    out << "(a peak reads no lower than this program's own " << floorKiB / 1024 << " MiB at fork)\n";
+    out << benchrun::line(QStringLiteral("pdftoppm -jpeg -r 300"), base, base);
+    out << benchrun::line(QStringLiteral("skrytnik-cli pdf-to-jpeg"), benchrun::median(ours), base);
+    for (qsizetype o = 0; o < otherClis.size(); ++o)
+        out << benchrun::line(otherClis.at(o), benchrun::median(others[static_cast<size_t>(o)]), base);
     return 0;
 }

@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins qt6-image-formats-plugins qt6-translations-l10n
   libsqlite3-dev sqlite3
-  poppler-utils libpoppler-qt6-dev libqpdf-dev libturbojpeg0-dev
+  poppler-utils libpoppler-qt6-dev libpoppler-private-dev libqpdf-dev libturbojpeg0-dev libjpeg-dev
   libzip-dev zip unzip
   libcurl4-openssl-dev openssl ca-certificates python3-aiosmtpd
   libsane-dev libsane1 sane-utils

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 // Only the program's own lines reach stderr: Qt's platform warnings would read as errors.
@@ -10,6 +11,21 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 {
     if (type == QtCriticalMsg || type == QtFatalMsg || qEnvironmentVariableIsSet("SKRYTNIK_DEBUG"))
         fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// Verbs that draw nothing with Qt (poppler draws PDF pages itself) skip the GUI
+// application's start-up: its platform plugin and font database are 3 MiB and
+// about a third of the program's start-up work.
+bool needsGuiApplication(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--archive") == 0) {
+            ++i;
+            continue;
+        }
+        return qstrcmp(argv[i], "pdf-to-jpeg") != 0;
+    }
+    return true;
 }
 } // namespace
 
@@ -19,6 +35,8 @@ int main(int argc, char** argv)
     // PDF drawing and fonts need a GUI application, but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = needsGuiApplication(argc, argv)
+                                                      ? std::make_unique<QGuiApplication>(argc, argv)
+                                                      : std::make_unique<QCoreApplication>(argc, argv);
     return runCli(QCoreApplication::arguments());
 }

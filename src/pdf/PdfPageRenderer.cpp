@@ -1,12 +1,18 @@
 #include "pdf/PdfPageRenderer.h"
-#include "base/AtomicFile.h"
+#include "pdf/RgbJpegWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImage>
 
-#include <poppler-qt6.h>
-#include <turbojpeg.h>
+// poppler's own drawing classes, as pdftoppm uses them: the bindings draw into a
+// fresh device per page and hand back a copy of the bitmap.
+#include <Error.h>
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <SplashOutputDev.h>
+#include <goo/GooString.h>
+#include <splash/SplashBitmap.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -45,69 +51,72 @@ public:
     }
 };
 
-void quietPoppler(const QString&, const QVariant&) {}
+void quietPoppler(ErrorCategory, Goffset, const char*) {}
 
-std::unique_ptr<Poppler::Document> openDocument(const QString& path)
+// One open PDF and the device that draws its pages into a 3-byte RGB bitmap, as
+// pdftoppm draws them (a 4-byte one costs a third more to fill, to scale a scanned
+// page's picture into and to hold). The device lives as long as the document, so
+// the bitmap and the glyph cache serve every page.
+class PageDrawer
 {
-    // A damaged file is answered by our result, not by poppler's lines on stderr.
-    static const bool quiet = (Poppler::setDebugErrorFunction(quietPoppler, QVariant()), true);
-    Q_UNUSED(quiet);
-    // Read from the file, not from a copy in memory: a scanned PDF holds tens of MB
-    // of pictures, and only the page being drawn needs them.
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
-    if (!doc || doc->isLocked())
-        return nullptr;
-    // What pdftoppm does by default: smooth text and vector edges.
-    doc->setRenderHint(Poppler::Document::Antialiasing, true);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing, true);
-    return doc;
-}
+public:
+    static std::unique_ptr<PageDrawer> open(const QString& path)
+    {
+        // Read from the file, not from a copy in memory: a scanned PDF holds tens of
+        // MB of pictures, and only the page being drawn needs them.
+        auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(QFile::encodeName(path).constData()));
+        if (!doc->isOk())   // also a file locked by a password
+            return nullptr;
+        return std::unique_ptr<PageDrawer>(new PageDrawer(std::move(doc)));
+    }
 
-// libturbojpeg straight from the rendered buffer: no conversion to RGB888 first.
-QByteArray encodeJpeg(const QImage& rendered, int quality)
-{
-    QImage image = rendered;
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
-        image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_RGB32);
-    // Pixels of a rendered page are opaque; in memory a 32-bit Qt pixel is B, G, R, A.
-    tjhandle handle = tjInitCompress();
-    if (!handle)
-        return {};
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const int rc = tjCompress2(handle, image.constBits(), image.width(),
-                               static_cast<int>(image.bytesPerLine()), image.height(),
-                               Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB, &out, &size,
-                               TJSAMP_420, quality, TJFLAG_FASTDCT);
-    QByteArray bytes;
-    if (rc == 0 && out)
-        bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    tjFree(out);
-    tjDestroy(handle);
-    return bytes;
-}
+    int pages() const { return m_doc->getNumPages(); }
 
-// Each page in flight holds its bitmap, and for a scanned page also poppler's
-// scaled copy of the picture: about twice 35 MB for A4 at 300 dpi. Large pages go
-// one at a time so a conversion stays near pdftoppm's memory; small ones use
+    // Bytes of the first page's bitmap at dpi: RGB and poppler's alpha plane.
+    double firstPageBytes(int dpi) const
+    {
+        return m_doc->getPageCropWidth(1) * dpi / 72.0 * m_doc->getPageCropHeight(1) * dpi / 72.0 * 4.0;
+    }
+
+    // The drawn page (index from 0), valid until the next draw; null when the page
+    // cannot be drawn.
+    const SplashBitmap* draw(int index, int dpi)
+    {
+        if (!m_doc->getPage(index + 1))
+            return nullptr;   // drawing nothing would leave the last page's bitmap
+        m_doc->displayPageSlice(m_device.get(), index + 1, dpi, dpi, 0, false, true, false, -1, -1, -1, -1);
+        const SplashBitmap* bitmap = m_device->getBitmap();
+        if (!bitmap || !bitmap->getDataPtr() || bitmap->getMode() != splashModeRGB8)
+            return nullptr;
+        return bitmap;
+    }
+
+private:
+    explicit PageDrawer(std::unique_ptr<PDFDoc> doc) : m_doc(std::move(doc))
+    {
+        SplashColor paper = {0xff, 0xff, 0xff, 0, 0, 0, 0, 0};
+        m_device = std::make_unique<SplashOutputDev>(splashModeRGB8, 4, false, paper);
+        // What pdftoppm does by default: smooth text and vector edges, no hinting.
+        m_device->setFontAntialias(true);
+        m_device->setVectorAntialias(true);
+        m_device->setFreeTypeHinting(false, false);
+        m_device->startDoc(m_doc.get());
+    }
+
+    std::unique_ptr<PDFDoc> m_doc;
+    std::unique_ptr<SplashOutputDev> m_device;
+};
+
+// Each page in flight holds its bitmap (35 MB for A4 at 300 dpi) and, for a scanned
+// page, poppler's scaled copy of the picture while it is drawn (26 MB). Large pages
+// go one at a time so a conversion stays near pdftoppm's memory; small ones use
 // every core.
-int defaultThreads(Poppler::Document& doc, int dpi)
+int defaultThreads(const PageDrawer& drawer, int dpi)
 {
     constexpr double kParallelBitmapBytes = 16.0 * 1024 * 1024;
-    const std::unique_ptr<Poppler::Page> page = doc.page(0);
-    const QSizeF points = page ? page->pageSizeF() : QSizeF();
-    const double bytes = points.width() * dpi / 72.0 * points.height() * dpi / 72.0 * 4.0;
-    if (bytes > kParallelBitmapBytes)
+    if (drawer.firstPageBytes(dpi) > kParallelBitmapBytes)
         return 1;
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return false;
-    return writeFileAtomically(path, bytes);
 }
 
 } // namespace
@@ -122,10 +131,17 @@ QString jpegNameFor(const QString& pdfPath, int page)
 Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, Control* control)
 {
     Result result;
-    std::unique_ptr<Poppler::Document> first = openDocument(pdfPath);
+    // poppler's settings (font lookup, character tables) for the length of the
+    // conversion; shared with the other users of poppler in this process.
+    const GlobalParamsIniter popplerSettings(quietPoppler);
+    // A damaged file is answered by our result, not by poppler's lines on stderr. Set
+    // here too, before any thread starts: the line above sets it only when it is the
+    // first user of poppler in the process.
+    setErrorCallback(quietPoppler);
+    std::unique_ptr<PageDrawer> first = PageDrawer::open(pdfPath);
     if (!first)
         return result;
-    const int pages = first->numPages();
+    const int pages = first->pages();
     if (pages <= 0)
         return result;
     result.opened = true;
@@ -139,24 +155,23 @@ Result renderToJpeg(const QString& pdfPath, int dpi, int threads, int quality, C
     KeepLargeBlocksOnTheHeap heap;
     std::vector<char> ok(static_cast<size_t>(pages), 0);
     std::atomic<int> next{0};
-    auto renderPage = [&](Poppler::Document& doc, int i) {
-        std::unique_ptr<Poppler::Page> page = doc.page(i);
-        if (!page)
+    auto renderPage = [&](PageDrawer& drawer, int i) {
+        const SplashBitmap* bitmap = drawer.draw(i, dpi);
+        if (!bitmap)
             return char(0);
-        const QImage image = page->renderToImage(dpi, dpi);
-        if (image.isNull())
-            return char(0);
-        return char(writeFile(jpegNameFor(pdfPath, i + 1), encodeJpeg(image, quality)));
+        // The JPEG is encoded from the bitmap's own rows into the file.
+        return char(writeRgbJpeg(jpegNameFor(pdfPath, i + 1), bitmap->getDataPtr(), bitmap->getWidth(),
+                                 bitmap->getHeight(), bitmap->getRowSize(), quality));
     };
-    auto work = [&](std::unique_ptr<Poppler::Document> doc) {
-        if (!doc)
-            doc = openDocument(pdfPath);
-        if (!doc)
+    auto work = [&](std::unique_ptr<PageDrawer> drawer) {
+        if (!drawer)
+            drawer = PageDrawer::open(pdfPath);
+        if (!drawer)
             return;
         for (int i = next++; i < pages; i = next++) {
             if (control && control->cancel)
                 return;
-            ok[static_cast<size_t>(i)] = renderPage(*doc, i);
+            ok[static_cast<size_t>(i)] = renderPage(*drawer, i);
             if (control)
                 ++control->done;
         }

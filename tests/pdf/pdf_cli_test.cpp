@@ -7,6 +7,9 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
 using testsupport::runCli;
 using testsupport::TempFolder;
 
@@ -23,6 +26,29 @@ QString twoPagePdf(TempFolder& dir, const QString& name)
     pdf.DrawTextBox(font, QStringLiteral("Druga"), 0, 50, 50, 300, 50, 12, true, false);
     EXPECT_TRUE(pdf.SaveToFile(path));
     return path;
+}
+
+// A copy of source encrypted with an owner's password and userPassword (empty: the
+// file opens for anyone).
+bool encryptedCopy(const QString& source, const QString& target, const char* userPassword)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(source).constData());
+    QPDFWriter writer(pdf, QFile::encodeName(target).constData());
+    writer.setR6EncryptionParameters(userPassword, "wlasciciel", true, true, true, true, true, true, qpdf_r3p_full,
+                                     true);
+    writer.write();
+    return QFile::exists(target);
+}
+
+// The lines of stderr that are ours (Qt may add its own start-up warnings).
+QStringList ourLines(const QByteArray& err)
+{
+    QStringList ours;
+    for (const QString& line : QString::fromUtf8(err).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1String("QStandardPaths:")))
+            ours << line;
+    return ours;
 }
 
 } // namespace
@@ -142,4 +168,42 @@ TEST(PdfCli, ErrorsSayWhyAndWriteNothing)
     // Nothing half-written anywhere in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("notatki.txt"), QStringLiteral("ok.png"), QStringLiteral("zepsuty.jpg")}));
+}
+
+// A file that needs a password to open is refused with the usual message and no
+// page written; one locked only by its owner's password opens for anyone and is
+// converted. Neither leaves poppler's own lines on stderr.
+TEST(PdfCli, PdfToJpegOfPasswordProtectedFiles)
+{
+    TempFolder dir;
+    const QString plain = twoPagePdf(dir, QStringLiteral("jawny.pdf"));
+    struct Case
+    {
+        const char* name;
+        const char* userPassword;
+        bool opens;
+    };
+    for (const Case& c : {Case{"zamkniety", "tajne", false}, Case{"wlasciciela", "", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString stem = QString::fromLatin1(c.name);
+        const QString pdf = dir.file(stem + QStringLiteral(".pdf"));
+        ASSERT_TRUE(encryptedCopy(plain, pdf, c.userPassword));
+        QByteArray out, err;
+        const int rc = runCli({QStringLiteral("pdf-to-jpeg"), pdf}, &out, &err);
+        const QStringList jpegs = {dir.file(stem + QStringLiteral("_1.jpeg")), dir.file(stem + QStringLiteral("_2.jpeg"))};
+        if (c.opens) {
+            EXPECT_EQ(rc, 0) << err.toStdString();
+            EXPECT_EQ(QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), jpegs);
+            for (const QString& jpeg : jpegs)
+                EXPECT_EQ(QImageReader(jpeg).size(), QSize(2479, 3508)) << jpeg.toStdString();
+            EXPECT_TRUE(ourLines(err).isEmpty()) << err.toStdString();
+        } else {
+            EXPECT_NE(rc, 0);
+            EXPECT_TRUE(out.isEmpty());
+            EXPECT_EQ(ourLines(err),
+                      QStringList{QStringLiteral("skrytnik-cli: %1: not a PDF file (or protected by a password)").arg(pdf)});
+            for (const QString& jpeg : jpegs)
+                EXPECT_FALSE(QFile::exists(jpeg)) << jpeg.toStdString();
+        }
+    }
 }
