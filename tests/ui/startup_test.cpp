@@ -303,7 +303,12 @@ TEST(Startup, PickingAnExistingArchiveAsTheNewOneAsksNoReplaceQuestion)
                 QTimer::singleShot(0, files, &QFileDialog::reject);
             } else if (!picked) {
                 picked = true;
-                files->selectFile(existing);
+                // Typed into the name field: selectFile waits for the folder listing, which
+                // another test's dialog in the same process may still hold up.
+                if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(existing);
+                else
+                    files->selectFile(existing);
                 QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
             }
         }
