@@ -6,6 +6,7 @@
 //   bench_archive_bench [ARCHIVE [GENERAL]]   (default /tmp/skrytnik-bench.skdb with 100,000
 //   general documents, made when missing; e.g. /tmp/skrytnik-1m.skdb 1000000 for the large case)
 //   bench_archive_bench ARCHIVE GENERAL load   only loads the group ten times, for a profiler
+#include "base/MallocTuning.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
@@ -177,6 +178,7 @@ qint64 textBytes(const QList<DA_Item>& records)
 
 int main(int argc, char** argv)
 {
+    tuneMallocForLargeLists();   // as the programs do
     QCoreApplication app(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/skrytnik-bench.skdb");
     const int general = argc > 2 ? std::max(1, atoi(argv[2])) : 100000;

@@ -2,6 +2,7 @@
 // also for instruction counts under callgrind:
 //   bench_list_sort [COUNT]
 //   valgrind --tool=callgrind --toggle-collect='sortedOrder*' build/bench/bench_list_sort
+#include "base/MallocTuning.h"
 #include "db/DocumentRecord.h"
 #include "db/SortOrder.h"
 
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    tuneMallocForLargeLists();   // as the programs do
     QCoreApplication app(argc, argv);
     const QStringList names = {"Faktura VAT", "Umowa najmu lokalu", "Polisa OC", "Rachunek za prąd", "Akt notarialny",
                                "Świadectwo pracy", "Zaświadczenie o zarobkach", "Umowa o dzieło", "Gwarancja"};

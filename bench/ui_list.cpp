@@ -4,6 +4,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_ui_list [ARCHIVE]
 //   (default /tmp/skrytnik-1m.skdb; make it with bench_archive_bench /tmp/skrytnik-1m.skdb 1000000)
+#include "base/MallocTuning.h"
 #include "base/IniFile.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
@@ -42,6 +43,7 @@ Spread spreadOf(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
+    tuneMallocForLargeLists();   // as the programs do
     QApplication app(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/skrytnik-1m.skdb");
     if (!QFile::exists(path)) {

@@ -1,3 +1,4 @@
+#include "base/MallocTuning.h"
 #include "cli/CliApp.h"
 
 #include <QGuiApplication>
@@ -31,6 +32,7 @@ bool needsGuiApplication(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    tuneMallocForLargeLists();
     qInstallMessageHandler(quietMessages);
     // PDF drawing and fonts need a GUI application, but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
