@@ -1,5 +1,6 @@
 // A writer killed at any moment leaves an archive that opens, passes the integrity
-// check, lists no stored file that is missing, and INI files that are whole.
+// check, lists no stored file that is missing, INI files that are whole, and no backup
+// copy under its own name that is damaged (a copy cut short keeps its temporary name).
 #include "TestArchive.h"
 #include "TestFolders.h"
 #include "attachments/DocFiles.h"
@@ -13,9 +14,24 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Problems of the finished backup copies in copies: each must pass `unzip -t`.
+QStringList checkCopies(const QString& copies)
+{
+    QStringList problems;
+    for (const QString& name : QDir(copies).entryList({QStringLiteral("*.zip")}, QDir::Files)) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tqq"), QDir(copies).filePath(name)});
+        if (!unzip.waitForFinished(60000) || unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0)
+            problems << QStringLiteral("backup copy %1 is damaged: %2").arg(name, QString::fromLocal8Bit(unzip.readAll()));
+    }
+    return problems;
+}
 
 // Problems found in the archive folder; empty when all is well.
 QStringList checkAfterKill(const QString& archive)
@@ -77,7 +93,7 @@ TEST(ForcedKill, ArchiveSurvivesKillsAtRandomMoments)
         worker.waitForFinished();
         ASSERT_TRUE(running) << "the worker stopped by itself, exit " << worker.exitCode();
         ++killedWhileWriting;
-        const QStringList problems = checkAfterKill(archive);
+        const QStringList problems = checkAfterKill(archive) + checkCopies(inbox.file("kopie"));
         ASSERT_TRUE(problems.isEmpty()) << "after kill " << k + 1 << ":\n" << problems.join('\n').toStdString();
     }
     EXPECT_EQ(killedWhileWriting, kills);
@@ -85,6 +101,8 @@ TEST(ForcedKill, ArchiveSurvivesKillsAtRandomMoments)
     QByteArray out;
     ASSERT_EQ(testsupport::runCli({"--archive", archive, "list", "--group", "1"}, &out), 0);
     EXPECT_GT(out.count('\n'), 1);
+    std::printf("finished backup copies left after the kills: %lld\n",
+                (long long)QDir(inbox.file("kopie")).entryList({QStringLiteral("*.zip")}, QDir::Files).size());
 }
 
 } // namespace

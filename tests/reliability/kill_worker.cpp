@@ -1,6 +1,7 @@
 // The child of the forced-kill test: writes the archive without pause (documents,
-// customs imports, attachment copies, the group and binder files) until it is killed.
+// customs imports, attachment copies, backup copies, the group and binder files) until it is killed.
 #include "attachments/DocFiles.h"
+#include "backup/ArchiveBackup.h"
 #include "config/Binders.h"
 #include "config/Folders.h"
 #include "config/Groups.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
 
     for (quint32 n = 0;; ++n) {
         const QString tag = QStringLiteral("%1-%2").arg(argv[3]).arg(n);
-        switch (rng.bounded(4)) {
+        switch (rng.bounded(5)) {
         case 0: {
             state.setCurrentGroup(1);
             DA_Item item;
@@ -77,6 +78,16 @@ int main(int argc, char** argv)
             item.attachments().append(a);
             if (store.Save(item) == 0 || !write.commit())
                 item.attachments().last().DeleteFilesAndClear();
+            break;
+        }
+        case 4: {
+            // A backup copy; only the newest finished copy is kept, so the folder stays small.
+            QDir copies(QDir(inbox).filePath(QStringLiteral("kopie")));
+            copies.mkpath(QStringLiteral("."));
+            const QStringList done = copies.entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Time);
+            for (qsizetype i = 1; i < done.size(); ++i)
+                copies.remove(done.at(i));
+            ArchiveBackup::make(archive, copies.filePath(QStringLiteral("kopia-") + tag + QStringLiteral(".zip")), JobControl{});
             break;
         }
         default: {
