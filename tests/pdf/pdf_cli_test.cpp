@@ -32,9 +32,12 @@ QString twoPagePdf(TempFolder& dir, const QString& name)
 // file opens for anyone).
 bool encryptedCopy(const QString& source, const QString& target, const char* userPassword)
 {
+    // QPDFWriter keeps the name's pointer until write(): the bytes must outlive it.
+    const QByteArray sourceName = QFile::encodeName(source);
+    const QByteArray targetName = QFile::encodeName(target);
     QPDF pdf;
-    pdf.processFile(QFile::encodeName(source).constData());
-    QPDFWriter writer(pdf, QFile::encodeName(target).constData());
+    pdf.processFile(sourceName.constData());
+    QPDFWriter writer(pdf, targetName.constData());
     writer.setR6EncryptionParameters(userPassword, "wlasciciel", true, true, true, true, true, true, qpdf_r3p_full,
                                      true);
     writer.write();
