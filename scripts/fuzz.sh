@@ -23,5 +23,6 @@ export QT_QPA_PLATFORM=offscreen
 # a second. A report still shows where it happened; run the crash file again with
 # ASAN_OPTIONS=detect_leaks=0 for the stacks of the allocation and the free.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:malloc_context_size=0:quarantine_size_mb=16}
+# Absolute paths: the zip_restore target works inside a folder of its own.
 nice -n 19 "./tests/fuzz_$target" -max_total_time="$seconds" -runs="${RUNS:-10000000}" -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "corpus/$target" "$root/tests/fuzz/corpus/$target"
+  -print_final_stats=1 -artifact_prefix="$build/" "$build/corpus/$target" "$root/tests/fuzz/corpus/$target"
