@@ -140,6 +140,7 @@ QList<int> sortedOrder(const QList<DA_Item>& records, int code, bool ascending)
     // taken as they come.
     constexpr int kProbe = 20000;
     bool repeats = true;
+    const bool dateColumn = code == 1004 || code == 1005;
     QHash<QString, int> distinctOf;
     std::vector<QString> texts;
     std::vector<int> distinct(n);
@@ -148,6 +149,18 @@ QList<int> sortedOrder(const QList<DA_Item>& records, int code, bool ascending)
         if (repeats && i == kProbe && texts.size() * 2 > size_t(i)) {
             repeats = false;
             distinctOf.clear();
+        }
+        if (dateColumn && repeats) {
+            // Dates repeat: a key is made once per distinct date text (texts of different
+            // forms may still give equal keys, which rank equal below).
+            const QString& date = code == 1004 ? records.at(i).issueDate : records.at(i).expiryDate;
+            auto it = distinctOf.find(date);
+            if (it == distinctOf.end()) {
+                it = distinctOf.insert(date, int(texts.size()));
+                texts.push_back(Columns::cellText(records.at(i), code, false));
+            }
+            distinct[i] = *it;
+            continue;
         }
         QString text = Columns::cellText(records.at(i), code, false);
         if (!repeats) {
