@@ -37,6 +37,23 @@ void addValues(TestArchive& a, int code, const QStringList& texts)
     }
 }
 
+// The order the collator gives by each document's sort key (ties: the older document
+// first), which sortedOrder must match ascending, and reversed descending.
+void expectCollatedOrder(const QList<DA_Item>& records, int code, const std::string& what)
+{
+    const SortCollator& collator = SortCollator::forUser();
+    QList<int> expected(records.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const int c = collator.compare(Columns::cellText(records.at(a), code, false),
+                                       Columns::cellText(records.at(b), code, false));
+        return c != 0 ? c < 0 : a > b;
+    });
+    EXPECT_EQ(sortedOrder(records, code, true), expected) << what << " code " << code;
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(sortedOrder(records, code, false), expected) << what << " code " << code << " descending";
+}
+
 } // namespace
 
 TEST(SortKeys, DateKeys)
@@ -284,19 +301,8 @@ TEST(Sorting, TextsThatCollateEqualKeepPositionOrder)
                     f.Files.append(P_FileItem{QStringLiteral("s"), QStringLiteral("a.jpg")});
                 records.append(d);
             }
-        const SortCollator& collator = SortCollator::forUser();
-        for (int code : {1001, 1004, 1008, 100}) {
-            QList<int> expected(records.size());
-            std::iota(expected.begin(), expected.end(), 0);
-            std::sort(expected.begin(), expected.end(), [&](int a, int b) {
-                const int c = collator.compare(Columns::cellText(records.at(a), code, false),
-                                               Columns::cellText(records.at(b), code, false));
-                return c != 0 ? c < 0 : a > b;
-            });
-            EXPECT_EQ(sortedOrder(records, code, true), expected) << "code " << code << " copies " << copies;
-            std::reverse(expected.begin(), expected.end());
-            EXPECT_EQ(sortedOrder(records, code, false), expected) << "code " << code << " copies " << copies << " descending";
-        }
+        for (int code : {1001, 1004, 1008, 100})
+            expectCollatedOrder(records, code, "copies " + std::to_string(copies));
     }
 }
 
@@ -321,18 +327,7 @@ TEST(Sorting, DigitKeysSortAsCollated)
             d.setAttachmentsText(QString(QStringLiteral("#PLIK#\r\n#\r\n#\r\n#\r\n*s\r\n#a.jpg\r\n")).repeated(int(i % 4)));
             records.append(d);
         }
-        const SortCollator& collator = SortCollator::forUser();
-        for (int code : {1004, 1005, 1008, 100}) {
-            QList<int> expected(records.size());
-            std::iota(expected.begin(), expected.end(), 0);
-            std::sort(expected.begin(), expected.end(), [&](int a, int b) {
-                const int c = collator.compare(Columns::cellText(records.at(a), code, false),
-                                               Columns::cellText(records.at(b), code, false));
-                return c != 0 ? c < 0 : a > b;
-            });
-            EXPECT_EQ(sortedOrder(records, code, true), expected) << "code " << code;
-            std::reverse(expected.begin(), expected.end());
-            EXPECT_EQ(sortedOrder(records, code, false), expected) << "code " << code << " descending";
-        }
+        for (int code : {1004, 1005, 1008, 100})
+            expectCollatedOrder(records, code, "last value " + last.toStdString());
     }
 }
