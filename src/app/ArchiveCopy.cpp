@@ -1,4 +1,5 @@
 #include "app/ArchiveCopy.h"
+#include "base/PathInside.h"
 #include "db/ArchiveDatabase.h"
 #include "db/Tables.h"
 #include "db/WriteTransaction.h"
@@ -91,8 +92,8 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
     if (!sameFolder) {
         QDir().mkpath(toFiles);
         for (const QString& name : files) {
-            const QString source = QDir(fromFiles).filePath(name);
-            const QString target = QDir(toFiles).filePath(name);
+            const QString source = pathInside(fromFiles, name);
+            const QString target = pathInside(toFiles, name);
             if (QFileInfo::exists(target)) {
                 if (!sameBytes(source, target)) {
                     undoFiles();
@@ -187,7 +188,7 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
     r.general = int(count(dst, tables[1]));
     int present = 0;
     for (const QString& name : files) {
-        const QFileInfo a(QDir(fromFiles).filePath(name)), b(QDir(toFiles).filePath(name));
+        const QFileInfo a(pathInside(fromFiles, name)), b(pathInside(toFiles, name));
         if (b.exists() && a.size() == b.size())
             ++present;
     }

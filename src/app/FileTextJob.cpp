@@ -1,4 +1,5 @@
 #include "app/FileTextJob.h"
+#include "base/PathInside.h"
 #include "db/ArchiveDatabase.h"
 #include "db/FileTextTable.h"
 #include "textread/FileTextReader.h"
@@ -33,7 +34,7 @@ FileTextJob::Outcome FileTextJob::run(Control& control, const std::function<void
         if (name.isEmpty())
             break;
         after = name;
-        const FileText text = reader.read(QDir(m_folder).filePath(name));
+        const FileText text = reader.read(pathInside(m_folder, name));
         if (text.stopped) {
             outcome.stopped = control.cancel;
             if (!control.cancel)

@@ -1,4 +1,5 @@
 #include "attachments/DocFiles.h"
+#include "base/PathInside.h"
 
 #include "config/ProgramState.h"
 #include "attachments/FileNames.h"
@@ -8,22 +9,12 @@
 
 namespace {
 
-// A stored name must stay inside the files folder: no folder part, no "." or "..".
-// Names come from the database and from imports, so they are not trusted.
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
 QString storedFilePath(const QString& storedName)
 {
     const QString folder = ProgramState::instance().attachmentFolder;
-    if (folder.isEmpty() || !isPlainFileName(storedName))
+    if (folder.isEmpty() || !P_DocFiles::IsPlainStoredName(storedName))
         return {};
-    // Joined here: QDir::filePath returns a name starting with ':' alone (a Qt
-    // resource path), which other programs would then look for in the working folder.
-    return folder.endsWith(QLatin1Char('/')) ? folder + storedName : folder + QLatin1Char('/') + storedName;
+    return pathInside(folder, storedName);
 }
 
 void deleteStoredFile(const QString& path)
@@ -53,6 +44,12 @@ QStringList splitLines(const QString& text)
 }
 
 } // namespace
+
+bool P_DocFiles::IsPlainStoredName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
 
 // ---- P_DocFile -------------------------------------------------------------
 

@@ -76,6 +76,9 @@ public:
     // The text is line based: a line break inside a value would shift every line after
     // it (and could name another document's file). Each CR LF, CR or LF becomes a space.
     static QString OneLine(QString text);
+    // A stored name stays inside the files folder: no folder part, no "." or "..".
+    // Names come from the database and from imports, so they are not trusted.
+    static bool IsPlainStoredName(const QString& name);
 
     // Readers of the other archive program's "$"-separated file list: one attachment
     // per file, or documents one by one with all photographs in one last attachment.

@@ -3,6 +3,7 @@
 #include "backup/CopyName.h"
 #include "backup/ZipHandle.h"
 #include "backup/ZipNames.h"
+#include "base/PathInside.h"
 #include "db/ArchiveDatabase.h"
 #include "lang/LangAdmin.h"
 
@@ -24,14 +25,6 @@
 namespace ArchiveRestore {
 
 namespace {
-
-// A checked relative name under folder. Not QDir::filePath: it takes a name starting
-// with ':' for a Qt resource path and returns it alone, which open() would then
-// create in the working folder.
-QString inside(const QString& folder, const QString& relative)
-{
-    return folder + QLatin1Char('/') + relative;
-}
 
 QString kom(const char* text)
 {
@@ -179,7 +172,7 @@ QString findDatabase(const QString& folder, const std::vector<Entry>& entries, b
     for (const Entry& e : entries) {
         if (e.folder || e.path.contains(QLatin1Char('/')) || isDictionary(e.path))
             continue;
-        const QString path = inside(folder, e.path);
+        const QString path = pathInside(folder, e.path);
         switch (TBazaDM::probeFile(path)) {
         case TBazaDM::FileKind::Sqlite:
             *isArchive = true;
@@ -250,11 +243,11 @@ Outcome restore(const QString& copyFile, const QString& chosenFolder, const JobC
         if (control.stopRequested())
             return finish(Outcome::Stopped, kom("Operacja została przerwana przez użytkownika!"));
         if (e.folder) {
-            if (!QDir().mkpath(inside(work.path(), e.path)))
-                return finish(Outcome::Failed, problem("Nie można utworzyć folderu", inside(work.path(), e.path), systemError(errno)));
+            if (!QDir().mkpath(pathInside(work.path(), e.path)))
+                return finish(Outcome::Failed, problem("Nie można utworzyć folderu", pathInside(work.path(), e.path), systemError(errno)));
             continue;
         }
-        switch (writeEntry(handle.get(), e, inside(work.path(), e.path), progress, buffer, &why)) {
+        switch (writeEntry(handle.get(), e, pathInside(work.path(), e.path), progress, buffer, &why)) {
         case Written::Stopped:
             return finish(Outcome::Stopped, kom("Operacja została przerwana przez użytkownika!"));
         case Written::Bad:

@@ -1,6 +1,7 @@
 // Verbs on one attachment's files: add-files, remove-file, merge-files, export-file.
 // They run the window's attachment commands; an error changes nothing.
 #include "app/AttachmentCommands.h"
+#include "base/PathInside.h"
 #include "attachments/AttachmentMerge.h"
 #include "cli/CliArchive.h"
 #include "cli/CliVerbs.h"
@@ -54,7 +55,7 @@ int commitOrUndo(CliInvocation& inv, Target& t, const P_DocFiles& before)
     if (t.archive.commitWrite(inv))
         return 0;
     for (const QString& name : AttachmentCommands::NewStoredNames(before, t.item.attachments()))
-        QFile::remove(QDir(ProgramState::instance().attachmentFolder).filePath(name));
+        QFile::remove(pathInside(ProgramState::instance().attachmentFolder, name));
     return 1;
 }
 
@@ -90,7 +91,7 @@ int addFiles(CliInvocation& inv)
     AttachmentCommands::AddFiles(t.item.attachments()[t.attachment], args, &failed);
     if (!failed.isEmpty()) {
         for (const QString& name : AttachmentCommands::NewStoredNames(before, t.item.attachments()))
-            QFile::remove(QDir(ProgramState::instance().attachmentFolder).filePath(name));
+            QFile::remove(pathInside(ProgramState::instance().attachmentFolder, name));
         return cli::fail(inv, QStringLiteral("cannot copy %1 into the files folder").arg(failed.first()));
     }
     AttachmentCommands commands(*t.archive.store);

@@ -50,25 +50,30 @@ bool indexCanServe(const QString& word)
     return !word.contains(QChar('%')) && !word.contains(QChar('_')) && word.toUcs4().size() >= 3;
 }
 
+// "field like pattern or ..." over the searched fields of a group type (customs dates as
+// their text), one bound pattern per field: the plain scan for one search word.
+QString fieldsLike(const SqlDialect& d, int type, const QString& pattern, QVariantList& values)
+{
+    const QStringList dates = type == 2 ? Tables::customsDateColumns() : QStringList();
+    QStringList likes;
+    for (const QString& c : Tables::searchColumns(type)) {
+        likes << d.likeIgnoringCase(dates.contains(c) ? d.dateAsText(c) : c);
+        values << pattern;
+    }
+    return likes.join(QStringLiteral(" or "));
+}
+
 // " and (word in a field or in a file's text)", each side through its index when it can.
 QString fileTextWordCondition(TBazaDM& dm, const QString& table, int type, const QString& word, QVariantList& values)
 {
     const SqlDialect& d = dm.dialect();
     const QString pattern = TBazaDM::LikePattern(word);
-    const QStringList columns = Tables::searchColumns(type);
+    // The backend's indexed condition for this one word ("... and <condition>"), or the scan.
     QString fields;
-    if (dm.hasSearchIndex() && indexCanServe(word)) {
-        // The backend's indexed condition for this one word ("... and <condition>").
-        fields = QStringLiteral("(1=1") + d.indexedWords(table, columns, {word}, values) + QChar(')');
-    } else {
-        const QStringList dates = type == 2 ? Tables::customsDateColumns() : QStringList();
-        QStringList likes;
-        for (const QString& c : columns) {
-            likes << d.likeIgnoringCase(dates.contains(c) ? d.dateAsText(c) : c);
-            values << pattern;
-        }
-        fields = likes.join(QStringLiteral(" or "));
-    }
+    if (dm.hasSearchIndex() && indexCanServe(word))
+        fields = QStringLiteral("(1=1") + d.indexedWords(table, Tables::searchColumns(type), {word}, values) + QChar(')');
+    else
+        fields = fieldsLike(d, type, pattern, values);
     QString phrase = word;
     phrase = QChar('"') + phrase.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QChar('"');
     const QString text = FileTextTable::wordCondition(d, table, pattern, phrase,
@@ -350,7 +355,6 @@ BoundStatement DA_Baza::buildListQuery() const
     }
 
     const QStringList columns = Tables::searchColumns(type);
-    const QStringList dates = type == 2 ? Tables::customsDateColumns() : QStringList();
     QStringList indexed;   // words the full-text index answers, all in one query
     const QStringList words = splitSearchWords(f.searchText);
     const bool fileText = !words.isEmpty() && m_state.settings.searchFileText && m_dm.hasFileTextTable() &&
@@ -365,13 +369,7 @@ BoundStatement DA_Baza::buildListQuery() const
             indexed << word;
             continue;
         }
-        QStringList likes;
-        const QString pattern = TBazaDM::LikePattern(word);
-        for (const QString& c : columns) {
-            likes << d.likeIgnoringCase(dates.contains(c) ? d.dateAsText(c) : c);
-            s.values << pattern;
-        }
-        s.sql += QStringLiteral(" and  ( ") + likes.join(QStringLiteral(" or ")) + QStringLiteral(")");
+        s.sql += QStringLiteral(" and  ( ") + fieldsLike(d, type, TBazaDM::LikePattern(word), s.values) + QStringLiteral(")");
     }
     if (!indexed.isEmpty())
         s.sql += d.indexedWords(t, columns, indexed, s.values);

@@ -117,8 +117,7 @@ bool sync(TBazaDM& dm, QString* error)
             for (const P_DocFile& a : files)
                 for (const P_FileItem& f : a.Files) {
                     // Only plain names inside the files folder are ever read.
-                    if (f.StoredName.isEmpty() || f.StoredName.contains(QChar('/')) || f.StoredName.contains(QChar('\\')) ||
-                        f.StoredName == QLatin1String("..") || f.StoredName == QLatin1String("."))
+                    if (!P_DocFiles::IsPlainStoredName(f.StoredName))
                         continue;
                     const QString key = keyOf(f.StoredName, table, iddb);
                     if (!wantedKeys.contains(key)) {
