@@ -153,4 +153,24 @@ struct Rig
     TFormMainForm window{state, dm, baza};
 };
 
+// A window started on a new archive in a private HOME; closing it answers Yes.
+struct StartedWindow
+{
+    StartedWindow()
+    {
+        script.steps = {{SelectionDialogScript::NewAt, {}}};
+        rig = std::make_unique<Rig>();
+        rig->start();
+    }
+    ~StartedWindow()
+    {
+        dialogs.answers = {UserDialogs::Yes};
+        rig->window.close();
+    }
+    PrivateHome home;
+    testsupport::RecordingDialogs dialogs;
+    SelectionDialogScript script;
+    std::unique_ptr<Rig> rig;
+};
+
 } // namespace uitest

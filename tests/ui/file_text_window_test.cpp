@@ -26,24 +26,7 @@ bool writeTextPdf(const QString& path, const QString& line)
     return pdf.SaveToFile(path);
 }
 
-struct Started
-{
-    Started()
-    {
-        script.steps = {{SelectionDialogScript::NewAt, {}}};
-        rig = std::make_unique<Rig>();
-        rig->start();
-    }
-    ~Started()
-    {
-        dialogs.answers = {UserDialogs::Yes};
-        rig->window.close();
-    }
-    PrivateHome home;
-    RecordingDialogs dialogs;
-    SelectionDialogScript script;
-    std::unique_ptr<Rig> rig;
-};
+using Started = StartedWindow;
 
 } // namespace
 

@@ -16,24 +16,10 @@ using testsupport::RecordingDialogs;
 
 namespace {
 
-struct Started
+struct Started : StartedWindow
 {
-    Started()
-    {
-        script.steps = {{SelectionDialogScript::NewAt, {}}};
-        rig = std::make_unique<Rig>();
-        rig->start();
-    }
-    ~Started()
-    {
-        langAdmin().SetLanguage(rig->state.configFolder, "PL");
-        dialogs.answers = {UserDialogs::Yes};
-        rig->window.close();
-    }
-    PrivateHome home;
-    RecordingDialogs dialogs;
-    SelectionDialogScript script;
-    std::unique_ptr<Rig> rig;
+    // The window's language goes back to Polish before the window closes.
+    ~Started() { langAdmin().SetLanguage(rig->state.configFolder, "PL"); }
 };
 
 class OpenedUrls : public QObject

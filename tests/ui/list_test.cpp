@@ -21,20 +21,9 @@ using testsupport::RecordingDialogs;
 
 namespace {
 
-// Starts a window on a new archive in a private HOME and answers the close with Yes.
-struct Started
+// The started window with helpers for the list and its columns.
+struct Started : StartedWindow
 {
-    Started()
-    {
-        script.steps = {{SelectionDialogScript::NewAt, {}}};
-        rig = std::make_unique<Rig>();
-        rig->start();
-    }
-    ~Started()
-    {
-        dialogs.answers = {UserDialogs::Yes};
-        rig->window.close();
-    }
     QTableView* list() { return rig->find<QTableView>("ListViewItems"); }
     QStringList column(int code)
     {
@@ -66,11 +55,6 @@ struct Started
         auto* groups = rig->find<QComboBox>("AdvComboBoxGrupy");
         groups->setCurrentIndex(groups->findData(code));
     }
-
-    PrivateHome home;
-    RecordingDialogs dialogs;
-    SelectionDialogScript script;
-    std::unique_ptr<Rig> rig;
 };
 
 QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& parent, const QString& text)
