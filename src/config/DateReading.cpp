@@ -71,3 +71,16 @@ int ReadDateValue(const QString& text, QDate* fullDate)
         return 0;
     }
 }
+
+QString DateSortKey(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QDate full;
+    const int value = ReadDateValue(text, &full);
+    if (value <= 0)
+        return QStringLiteral("!");
+    if (!full.isValid())   // a year, or a month of a year
+        full = QDate(value / 440, qMax(1, value % 440 / 32), 1);
+    return full.toString(QStringLiteral("yyyy-MM-dd"));
+}

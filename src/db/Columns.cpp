@@ -1,8 +1,8 @@
 #include "db/Columns.h"
 #include "base/IniFile.h"
+#include "config/DateReading.h"
 #include "db/DocumentRecord.h"
 
-#include <QDate>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -54,22 +54,6 @@ const CatalogueEntry* entry(int code)
     return nullptr;
 }
 
-bool digitsOnly(QStringView s)
-{
-    for (QChar c : s)
-        if (!c.isDigit() || c.unicode() > '9')
-            return false;
-    return !s.isEmpty();
-}
-
-// A date from digit fields of a text; invalid when a field is not all digits.
-QDate dateFrom(QStringView y, QStringView m, QStringView d)
-{
-    if (!digitsOnly(y) || !digitsOnly(m) || !digitsOnly(d))
-        return {};
-    return QDate(y.toInt(), m.toInt(), d.toInt());
-}
-
 QString oneLine(const QString& notes)
 {
     QString s = notes;
@@ -119,26 +103,6 @@ QList<DA_Column> defaultSet(int groupType)
     for (const auto& [code, align] : groupType == 2 ? customs : general)
         set.append(DA_Column{code, defaultWidth(code), caption(code), align});
     return set;
-}
-
-QString dateKey(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    const QStringView s(text);
-    QDate date;
-    if (s.size() == 4) {
-        date = dateFrom(s, u"1", u"1");
-    } else if (s.size() == 10) {
-        date = dateFrom(s.mid(6, 4), s.mid(3, 2), s.mid(0, 2));
-        if (!date.isValid())
-            date = dateFrom(s.mid(0, 4), s.mid(5, 2), s.mid(8, 2));
-    } else if (s.size() == 7) {
-        date = dateFrom(s.mid(3, 4), s.mid(0, 2), u"1");
-        if (!date.isValid())
-            date = dateFrom(s.mid(0, 4), s.mid(5, 2), u"1");
-    }
-    return date.isValid() && date.year() > 0 ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("!");
 }
 
 QString valueKey(const QString& text)
@@ -205,8 +169,8 @@ QString cellText(const DA_Item& item, int code, bool display, int flags)
     case 1001: return item.name;
     case 1002: return item.binder;
     case 1003: return item.folder;
-    case 1004: return display ? item.issueDate : dateKey(item.issueDate);
-    case 1005: return display ? item.expiryDate : dateKey(item.expiryDate);
+    case 1004: return display ? item.issueDate : DateSortKey(item.issueDate);
+    case 1005: return display ? item.expiryDate : DateSortKey(item.expiryDate);
     case 1006: return item.issuer;
     case 1007: return item.placeOfIssue;
     case 1008: return display ? item.value : valueKey(item.value);

@@ -35,8 +35,7 @@ QList<DA_Column> defaultSet(int groupType);
 // The cell text (display) or sort key (!display) of a document for a code.
 QString cellText(const DA_Item& item, int code, bool display, int flags = ZeroAttachmentsAsDash);
 
-// Sort keys of free-text dates and values.
-QString dateKey(const QString& text);
+// Sort key of a free-text value (dates: DateSortKey of config/DateReading.h).
 QString valueKey(const QString& text);
 
 // Appends the default columns the list lacks, at its end.

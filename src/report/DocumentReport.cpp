@@ -1,4 +1,5 @@
 #include "report/DocumentReport.h"
+#include "config/AmountReading.h"
 
 #include "config/ProgramState.h"
 #include "config/Settings.h"
@@ -311,10 +312,10 @@ private:
             if (cell.column->code != kValueCode)
                 continue;
             if (!counted)   // a column shown twice still counts once
-                m_total += ValueOf(item.value);
+                m_total += m_amounts.read(item.value);
             counted = true;
             if (m_request.options.showTotal && row > 1 && last)
-                m_pdf.DrawTextBox(m_regular, FormatTotal(m_total), align, cell.x + mm(0.5), y + rowHeight,
+                m_pdf.DrawTextBox(m_regular, Amounts::formatTotal(m_total), align, cell.x + mm(0.5), y + rowHeight,
                                   cell.width - mm(1), 0, m_base, true, false);
         }
         cellRules(y, rowHeight);
@@ -370,6 +371,8 @@ private:
     int m_bold = -1;
     int m_regular = -1;
     double m_total = 0;
+    // Read as the window's summary reads them: both show the same total.
+    Amounts::NumberReader m_amounts;
     double m_rulesTop = -1;      // vertical rules not yet drawn: from here
     double m_rulesBottom = -1;   // to here
     std::vector<Cell> m_cells;
@@ -422,28 +425,6 @@ QString RangeText(const DA_Filtr& filter)
     else if (filter.value != QLatin1String("*"))
         text += QStringLiteral(" | Teczka: ") + filter.value;
     return text;
-}
-
-double ValueOf(const QString& text)
-{
-    QString s = text;
-    s.remove(QChar(' ')).remove(QChar(0x00A0));
-    s.replace(QChar(','), QChar('.'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(s, &ok);
-    return ok && std::isfinite(v) ? v : 0.0;
-}
-
-QString FormatTotal(double total)
-{
-    const double rounded = std::round(total * 100.0) / 100.0;
-    // Polish form: no-break spaces between thousands (a total never wraps), a decimal comma.
-    QString digits = QString::number(std::fabs(rounded), 'f', 2);
-    QString whole = digits.left(digits.size() - 3);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QChar(0x00A0));
-    const bool negative = rounded < 0;
-    return (negative ? QStringLiteral("-") : QString()) + whole + QChar(',') + digits.right(2);
 }
 
 Result WriteReport(const Request& request, const QString& target)

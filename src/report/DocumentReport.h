@@ -60,10 +60,6 @@ QString OutputFileName(Scope scope, const DA_Item* chosen);
 // The range line of the list report for a list filter.
 QString RangeText(const DA_Filtr& filter);
 
-// Sum of the "Wartość" texts as the list report adds them, and its printed form.
-double ValueOf(const QString& text);
-QString FormatTotal(double total);
-
 // Draws the report and writes it to target (through a temporary file: a failed write
 // leaves an older file untouched). A target that exists and cannot be replaced gets
 // the program's "file is open elsewhere" message through UserDialogs.

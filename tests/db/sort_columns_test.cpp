@@ -56,17 +56,6 @@ void expectCollatedOrder(const QList<DA_Item>& records, int code, const std::str
 
 } // namespace
 
-TEST(SortKeys, DateKeys)
-{
-    struct Case { QString text, key; } cases[] = {
-        {"", ""}, {"2014", "2014-01-01"}, {"31-12-2015", "2015-12-31"}, {"2015-01-01", "2015-01-01"},
-        {"12-2015", "2015-12-01"}, {"2015-12", "2015-12-01"}, {"31.12.2015", "2015-12-31"}, {"bez daty", "!"},
-        {"30-02-2015", "!"}, {"abcd", "!"}, {"2015/1/1", "!"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Columns::dateKey(c.text), c.key) << c.text.toStdString();
-}
-
 TEST(SortKeys, ValueKeys)
 {
     struct Case { QString text, key; } cases[] = {

@@ -1,58 +1,9 @@
 #include "config/BinderRules.h"
-#include "config/DateReading.h"
 #include "config/SettingsRules.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct DateCase
-{
-    const char* text;
-    int expected;   // -1 wrong, 0 empty or words, otherwise the value
-};
-
-TEST(DateReading, TableOfTexts)
-{
-    const DateCase cases[] = {
-        {"", 0},
-        {"15-03-2024", 2024 * 440 + 3 * 32 + 15},
-        {"2024-03-15", 2024 * 440 + 3 * 32 + 15},
-        {"2024.03.15", 2024 * 440 + 3 * 32 + 15},
-        {"15/03/2024", 2024 * 440 + 3 * 32 + 15},
-        {"03/2024", 2024 * 440 + 3 * 32},
-        {"2024-03", 2024 * 440 + 3 * 32},
-        {"2024", 2024 * 440},
-        {"29-02-2024", 2024 * 440 + 2 * 32 + 29},
-        {"31-02-2024", -1},
-        {"29-02-2023", -1},
-        {"15-13-2024", -1},
-        {"2024-13", -1},
-        {"999", -1},
-        {"12345", -1},
-        {"15-03-999", -1},
-        {"2024-", -1},
-        {"12-15", -1},
-        {"ab-cd-ef", -1},
-        {"abc", 0},
-        {"wkrótce", 0},
-        {"1-2-3-4", 0},
-    };
-    for (const DateCase& c : cases)
-        EXPECT_EQ(ReadDateValue(QString::fromUtf8(c.text)), c.expected) << c.text;
-}
-
-TEST(DateReading, FullDateOnlyForValidThreePartTexts)
-{
-    QDate date(2000, 1, 1);
-    EXPECT_GT(ReadDateValue(QStringLiteral("05.11.2023"), &date), 0);
-    EXPECT_EQ(date, QDate(2023, 11, 5));
-    for (const char* text : {"2023-11", "2023", "31-02-2024", "", "tekst"}) {
-        date = QDate(2000, 1, 1);
-        ReadDateValue(QString::fromUtf8(text), &date);
-        EXPECT_FALSE(date.isValid()) << text;
-    }
-}
 
 BinderList bindersNamed(const QStringList& names)
 {

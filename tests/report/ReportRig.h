@@ -1,4 +1,5 @@
 #pragma once
+#include <QLocale>
 // A real archive with documents, and what a reader of a report PDF sees: words in
 // reading order (line by line, left to right) with their boxes, page sizes, fonts.
 #include "../pdf/PdfProbe.h"
@@ -88,6 +89,16 @@ inline QString footer(int page)
 }
 
 inline double cm(double v) { return v * 72.0 / 2.54; }
+
+// Totals are written in the user's locale: tests that read them choose it.
+struct DefaultLocale
+{
+    QLocale previous;
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(previous); }
+};
+
+inline QLocale polish() { return QLocale(QLocale::Polish, QLocale::Poland); }
 
 // A real archive in group 1 whose current list the reports print.
 struct Rig

@@ -1,4 +1,6 @@
 #include "ReportRig.h"
+#include "config/AmountReading.h"
+#include "ui/main/ListSummary.h"
 
 #include <tuple>
 
@@ -20,12 +22,12 @@ reports::Request listOf(const QList<const DA_Item*>& documents, const QList<DA_C
     return r;
 }
 
-const QString kNbsp(QChar(0x00A0));
 
 } // namespace
 
 TEST(ListReport, ColumnsInListOrderRowsAndPageSizes)
 {
+    const DefaultLocale locale(polish());
     Rig rig;
     rig.save(QStringLiteral("Alfa"), QStringLiteral("1 234,50"), QStringLiteral("Auto"));
     rig.save(QStringLiteral("Beta"), QStringLiteral("1,5"), QStringLiteral("Dom"));
@@ -97,6 +99,7 @@ TEST(ListReport, TotalOnlyUnderSeveralRowsWithTheValueColumnAndTheSettingOn)
         {3, true, 1, "Gamma 3"},   // the value column is hidden: neither it nor the total
         {3, true, 0, "Gamma 3"},
     };
+    const DefaultLocale locale(polish());
     Rig rig;
     rig.save(QStringLiteral("Alfa"), QStringLiteral("1 200 000,25"));
     rig.save(QStringLiteral("Beta"), QStringLiteral("36 000.011"));
@@ -161,6 +164,7 @@ TEST(ListReport, LongCellsAreCutAt200CharactersAndWrap)
 
 TEST(ListReport, HeadingsOpenEveryPageAndNumbersRunOn)
 {
+    const DefaultLocale locale(polish());
     Rig rig;
     rig.archive.dm.beginTransaction();
     for (int i = 1; i <= 180; ++i)
@@ -199,23 +203,26 @@ TEST(ListReport, EmptyListGivesTheFrameOnly)
     EXPECT_EQ(text(*doc, 0), footer(1));
 }
 
-TEST(ListReport, ValuesAndTotals)
+TEST(ListReport, TotalIsTheWindowSummarysTotal)
 {
-    const struct
-    {
-        const char* text;
-        double value;
-    } values[] = {{"1 234,50", 1234.5}, {"12.5", 12.5}, {" -3,25 ", -3.25}, {"abc", 0}, {"", 0}, {"1.234,5", 0},
-                  {"1\u00a0000", 1000}, {"nan", 0}, {"inf", 0}};
-    for (const auto& v : values)
-        EXPECT_DOUBLE_EQ(reports::ValueOf(QString::fromUtf8(v.text)), v.value) << v.text;
-    const struct
-    {
-        double total;
-        QString text;
-    } totals[] = {{0, "0,00"}, {999.994, "999,99"}, {1000, "1" + kNbsp + "000,00"},
-                  {-1234567.25, "-1" + kNbsp + "234" + kNbsp + "567,25"}, {0.125, "0,13"},
-                  {-0.001, "0,00"}};
-    for (const auto& t : totals)
-        EXPECT_EQ(reports::FormatTotal(t.total), t.text) << t.total;
+    // The printed total and the window's summary read and write values alike, in the
+    // user's locale: one list never shows two totals.
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), polish()}) {
+        const DefaultLocale chosen(locale);
+        Rig rig;
+        for (const char* value : {"1,234.5", "nan", "12,5", "1 000"})
+            rig.save(QStringLiteral("Alfa"), QString::fromUtf8(value));
+        reports::Request r = listOf(rig.list(), {column(1001, 200), column(1008, 100, 3)});
+        r.options.showRange = false;
+        auto doc = probe::open(rig.write(r));
+        ASSERT_TRUE(doc);
+        double total = 0;
+        Amounts::NumberReader reader;
+        for (const DA_Item* item : rig.list())
+            total += reader.read(item->value);
+        const QString summary = ListSummary::summaryLine(4, total);
+        const QString printed =
+            summary.mid(summary.indexOf(QStringLiteral("Wartość: ")) + 9).replace(QChar(0x00A0), QChar(' '));
+        EXPECT_TRUE(text(*doc, 0).endsWith(printed + QChar(' ') + footer(1))) << text(*doc, 0).toStdString();
+    }
 }

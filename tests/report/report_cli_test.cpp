@@ -1,4 +1,5 @@
 #include "ReportRig.h"
+#include "config/AmountReading.h"
 #include "config/Settings.h"
 
 #include <QDir>
@@ -49,9 +50,10 @@ TEST_F(ReportCli, ListReportWithFilterSortColumnsAndLandscape)
     ASSERT_TRUE(doc);
     ASSERT_EQ(doc->numPages(), 1);
     EXPECT_EQ(probe::pageSize(*doc, 0), QSizeF(842, 595));
+    // The total in the locale the program runs in, as the window's summary writes it.
     EXPECT_EQ(text(*doc, 0), QStringLiteral("Zakres raportu: Segregator: Auto LP Nazwa Wartość 1 Beta spółka 20,5 "
-                                            "2 Alfa 100 120,50 ") +
-                                 footer(1));
+                                            "2 Alfa 100 ") +
+                                 Amounts::formatTotal(120.5, QLocale::system()) + QChar(' ') + footer(1));
 }
 
 TEST_F(ReportCli, DetailsReportIntoTheTemporaryFolderWithTheUserSettings)

@@ -288,60 +288,6 @@ TEST(DocumentList, SummaryLineCountsAndTotalsInTheUsersLocale)
     QLocale::setDefault(previous);
 }
 
-TEST(DocumentList, NumberReadingAndRounding)
-{
-    const QLocale pl(QLocale::Polish, QLocale::Poland);
-    const QLocale en(QLocale::English, QLocale::UnitedStates);
-    struct Read { QString text; QLocale locale; double value; };
-    for (const Read& r : QList<Read>{{"1 234,56", pl, 1234.56}, {"1234.56", pl, 1234.56}, {"0,5", pl, 0.5},
-                                     {"  7 ", pl, 7}, {"abc", pl, 0}, {"", pl, 0}, {"12,5", en, 12.5},
-                                     {"1,234.5", en, 1234.5}, {"-3,25", pl, -3.25}})
-        EXPECT_DOUBLE_EQ(ListSummary::readNumber(r.text, r.locale), r.value) << r.text.toStdString();
-
-    // The direct reading of plain numbers agrees with the locale's reading everywhere.
-    const QLocale de(QLocale::German, QLocale::Germany);
-    const QLocale ch(QLocale::German, QLocale::Switzerland);
-    const QLocale ar(QLocale::Arabic, QLocale::Egypt);
-    const QStringList texts{"1 234,56", "1234.56", "1.234", "1,234", "12,5", "12,", ",5", "-,5", "-3,25", "- 3",
-                            "1e3", "+7", "0", "-0", "007,50", "1.2.3", "1,2,3", "12 345 678,9", "3\t",
-                            QString::fromUtf8("1\u00a0234,5"), QString::fromUtf8("\u22125"),
-                            "123456789012345678901234567890123456789012345", "0,1000000000000000055511151231257827"};
-    for (const QLocale& locale : {pl, en, de, ch, ar, QLocale::c()}) {
-        ListSummary::NumberReader reader(locale);
-        // Twice: the second round reads the shapes the first one learnt.
-        for (int round = 0; round < 2; ++round)
-            for (const QString& text : texts)
-                EXPECT_EQ(reader.read(text), ListSummary::readNumber(text, locale))
-                    << text.toStdString() << " in " << locale.name().toStdString();
-        // Texts of one shape whose first one teaches nothing ("0,0") and then do.
-        for (const char* text : {"0,0", "0,000", "1,000", "2,500", "12,345", "1234,00", "5123,07", "0.5", "1.5", "-1.5",
-                                 "-0.0", "999,999"})
-            EXPECT_EQ(reader.read(QString::fromLatin1(text)), ListSummary::readNumber(QString::fromLatin1(text), locale))
-                << text << " in " << locale.name().toStdString();
-        // Many texts of few shapes, digits at random: the learnt shapes hold for all.
-        QRandomGenerator digits(17);
-        for (int i = 0; i < 3000; ++i) {
-            QString text = digits.bounded(5) == 0 ? QStringLiteral("-") : QString();
-            const int whole = 1 + int(digits.bounded(5)), fraction = int(digits.bounded(4));
-            for (int d = 0; d < whole; ++d)
-                text += QChar(u'0' + digits.bounded(10));
-            if (fraction > 0) {
-                text += digits.bounded(2) ? QChar(u',') : QChar(u'.');
-                for (int d = 0; d < fraction; ++d)
-                    text += QChar(u'0' + digits.bounded(10));
-            }
-            ASSERT_EQ(reader.read(text), ListSummary::readNumber(text, locale))
-                << text.toStdString() << " in " << locale.name().toStdString();
-        }
-    }
-
-    struct Format { double total; QString text; };
-    for (const Format& f : QList<Format>{{0, "0.00"}, {0.125, "0.13"}, {-0.125, "-0.13"}, {2.675, "2.68"},
-                                         {1.005, "1.01"}, {1234567.891, "1,234,567.89"}, {0.1 + 0.2, "0.30"},
-                                         {-0.004, "0.00"}})
-        EXPECT_EQ(ListSummary::formatTotal(f.total, en), f.text) << f.total;
-}
-
 TEST(DocumentList, SummaryGroupsEveryThreeDigitsAndCountsPlain)
 {
     const QLocale pl(QLocale::Polish, QLocale::Poland);

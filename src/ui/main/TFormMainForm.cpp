@@ -1,6 +1,7 @@
 #include "ui/main/TFormMainForm.h"
 
 #include "app/ArchiveSession.h"
+#include "config/AmountReading.h"
 #include "config/ArchiveAddress.h"
 #include "app/AttachmentCommands.h"
 #include "base/UserDialogs.h"
@@ -548,7 +549,7 @@ void TFormMainForm::PokazListe(const QString& selectId)
 {
     showSortedList(selectId);
     double total = 0.0;
-    ListSummary::NumberReader numbers;
+    Amounts::NumberReader numbers;
     for (const DA_Item& item : m_baza.items.records)
         total += numbers.read(item.value);
     m_tools->summary()->setText(ListSummary::summaryLine(m_baza.items.size(), total));
