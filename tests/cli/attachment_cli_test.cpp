@@ -1,4 +1,5 @@
 // The attachment verbs of the command line over a real archive and real files.
+#include "PgServer.h"
 #include "TestFolders.h"
 
 #include <QDir>
@@ -7,9 +8,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <poppler-qt6.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using testsupport::runCli;
 using testsupport::TempFolder;
@@ -95,4 +101,63 @@ TEST_F(AttachmentCli, ErrorsPrintOneLineAndChangeNothing)
     }
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(files(1).size(), 1);
+}
+
+// Ten programs adding a file each to one document of a server archive at once: a
+// save that another one beat is made again on the document as it now is, so every
+// program succeeds and the document lists every file.
+TEST(AttachmentCliServer, TenConcurrentAddFilesAllKeepTheirFile)
+{
+    SKIP_WITHOUT_POSTGRES();
+    TempFolder shared;
+    TempFolder source;
+    const QString archive = testsupport::PgServer::shared()->newDatabase();
+    const auto cli = [&](const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr) {
+        return runCli(QStringList{"--archive", archive} + args, out, err);
+    };
+    ASSERT_EQ(cli({"init", "--files-folder", shared.path()}), 0);
+    QByteArray out;
+    ASSERT_EQ(cli({"add", "--group", "1", "--set", "Nazwa=Umowa"}, &out), 0);
+    const QString id = QString::fromUtf8(out).trimmed();
+    const QString first = source.file("opis.txt");
+    ASSERT_TRUE(testsupport::writeAll(first, "opis"));
+    ASSERT_EQ(cli({"attach", id, "--group", "1", "--code", "A", first}), 0);
+
+    constexpr int kPrograms = 10;
+    std::vector<std::unique_ptr<QProcess>> programs;
+    QStringList names;
+    for (int i = 0; i < kPrograms; ++i) {
+        const QString name = QStringLiteral("strona%1").arg(i);
+        names << name;
+        const QString file = source.file(name + ".txt");
+        ASSERT_TRUE(testsupport::writeAll(file, name.toUtf8()));
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(SKRYTNIK_CLI_PATH),
+                 {"--archive", archive, "add-files", id, "--group", "1", "--attachment", "1", file});
+        programs.push_back(std::move(p));
+    }
+    for (auto& p : programs) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+
+    ASSERT_EQ(cli({"show", id, "--group", "1"}, &out), 0);
+    const QJsonArray files =
+        QJsonDocument::fromJson(out).object()["attachments"].toArray().at(0).toObject()["files"].toArray();
+    QStringList listed;
+    for (const QJsonValue& f : files)
+        listed << f.toObject()["name"].toString();
+    names << "opis";
+    std::sort(names.begin(), names.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, names);
+    // Every listed file lies in the shared folder, and nothing else does.
+    QStringList stored;
+    for (const QJsonValue& f : files)
+        stored << f.toObject()["stored"].toString();
+    QStringList present = QDir(shared.path() + "/ZV_Files").entryList(QDir::Files);
+    std::sort(stored.begin(), stored.end());
+    std::sort(present.begin(), present.end());
+    EXPECT_EQ(stored, present);
 }
