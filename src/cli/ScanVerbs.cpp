@@ -46,14 +46,20 @@ public:
             return;
         g_interruptPipe = m_pipe[1];
         m_watch = std::thread([this, &scanner] {
-            char c = 0;
-            while (::read(m_pipe[0], &c, 1) == 1 && c == 'i') {
+            for (;;) {
+                char c = 0;
+                const ssize_t n = ::read(m_pipe[0], &c, 1);
+                if (n < 0 && errno == EINTR)   // the signal may land on this very thread
+                    continue;
+                if (n != 1 || c != 'i')
+                    return;
                 m_interrupted = true;
                 scanner.cancel();
             }
         });
         struct sigaction action{};
         action.sa_handler = onInterrupt;
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, &m_oldInt);
         ::sigaction(SIGTERM, &action, &m_oldTerm);

@@ -131,7 +131,7 @@ TEST(ScanCli, CtrlCCancelsTheScanKeepsItsPagesAndLeavesNoTemporaryFolder)
     // Ten slow sheets: the whole batch would take minutes.
     cli.start(QStringLiteral(SKRYTNIK_CLI_PATH),
               {QStringLiteral("scan"), QStringLiteral("--device"), QStringLiteral("test:0"), QStringLiteral("--source"),
-               QStringLiteral("adf"), QStringLiteral("--resolution"), QStringLiteral("50"), QStringLiteral("--mode"),
+               QStringLiteral("adf"), QStringLiteral("--resolution"), QStringLiteral("150"), QStringLiteral("--mode"),
                QStringLiteral("gray"), QStringLiteral("--option"), QStringLiteral("read-delay=yes"),
                QStringLiteral("--option"), QStringLiteral("read-delay-duration=200000"), QStringLiteral("--out"), out});
     ASSERT_TRUE(cli.waitForStarted());
@@ -154,6 +154,9 @@ TEST(ScanCli, CtrlCCancelsTheScanKeepsItsPagesAndLeavesNoTemporaryFolder)
     EXPECT_EQ(written.first(), dir.file(QStringLiteral("umowa_1.jpeg")));
     for (const QString& f : written)
         EXPECT_EQ(QImageReader(f).format(), "jpeg") << f.toStdString();
-    EXPECT_TRUE(QDir(tmp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-        << QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+    // Qt's own runtime folder (runtime-USER, made when XDG_RUNTIME_DIR is unset) aside,
+    // nothing is left in the temporary folder.
+    QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    left.removeIf([](const QString& name) { return name.startsWith(QStringLiteral("runtime-")); });
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
