@@ -5,14 +5,13 @@
 #include "attachments/AttachmentMerge.h"
 #include "cli/CliArchive.h"
 #include "cli/CliVerbs.h"
+#include "cli/SaveRetry.h"
 #include "config/ProgramState.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 
@@ -42,26 +41,25 @@ struct Target
     QString code;
 };
 
-// Loads the document; with write, the load and the save that follows are one write
-// transaction. A load after a conflicting save must find the attachment it changes
-// where the first one did (the same number of attachments, the same code): a change
-// by index never lands on another attachment.
-bool loadTarget(CliInvocation& inv, Target& t, bool write, bool again)
+// Loads the document. A load after a conflicting save (again: in a new write
+// transaction) must find the attachment it changes where the first one did (the same
+// number of attachments, the same code): a change by index never lands on another
+// attachment.
+bool loadTarget(CliInvocation& inv, Target& t, bool again)
 {
-    if (write) {
-        t.archive.write.reset();   // rolls back the transaction of an earlier try
-        if (!t.archive.beginWrite(inv))
+    if (again) {
+        if (!cli::reloadForRetry(inv, t.archive, t.id, t.item))
             return false;
+        if (t.item.attachments().size() != t.attachments || t.item.attachments().at(t.attachment).Code != t.code) {
+            cli::fail(inv, QStringLiteral("the document was changed by another user meanwhile and attachment %1 is no "
+                                          "longer the one it was; nothing was changed")
+                               .arg(t.attachment + 1));
+            return false;
+        }
+        return true;
     }
     if (!t.archive.store->LoadById(t.id, t.item) || t.item.groupCode != t.archive.store->currentGroup()) {
         cli::fail(inv, QStringLiteral("no document %1 in group %2").arg(t.id).arg(t.archive.store->currentGroup()));
-        return false;
-    }
-    if (again && (t.item.attachments().size() != t.attachments ||
-                  t.item.attachments().at(t.attachment).Code != t.code)) {
-        cli::fail(inv, QStringLiteral("the document was changed by another user meanwhile and attachment %1 is no "
-                                      "longer the one it was; nothing was changed")
-                           .arg(t.attachment + 1));
         return false;
     }
     return true;
@@ -79,7 +77,7 @@ bool openTarget(CliInvocation& inv, QStringList& args, Target& t, bool write)
         return false;
     }
     t.id = args.takeFirst();
-    if (!loadTarget(inv, t, false, false))
+    if (!loadTarget(inv, t, false))
         return false;
     if (attachment.isEmpty()) {
         cli::fail(inv, QStringLiteral("--attachment I is required"));
@@ -113,18 +111,15 @@ int saveFailure(CliInvocation& inv, const cli::CapturedMessages& messages)
 constexpr int kSaved = 0;
 constexpr int kConflict = -1;
 
-// A server archive lets another program save the document between this one's load and
-// save; the save then writes nothing. The change is made again on the document as it
-// now is, a few times, before the verb gives up with the conflict message. Each try
-// gets the document freshly loaded in its own write transaction; commit() runs after
-// the saved try.
-constexpr int kSaveTries = 12;
+// The change again on the document as it now is while another program saved it first
+// (cli/SaveRetry.h). Each try gets the document freshly loaded in its own write
+// transaction; commit() runs after the saved try.
 
 int changeWithRetries(CliInvocation& inv, Target& t, const std::function<int(cli::CapturedMessages&)>& change,
                       const std::function<int()>& commit)
 {
     for (int attempt = 1;; ++attempt) {
-        if (attempt > 1 && !loadTarget(inv, t, true, true))
+        if (attempt > 1 && !loadTarget(inv, t, true))
             return 1;
         cli::CapturedMessages messages;
         const int rc = change(messages);
@@ -132,10 +127,9 @@ int changeWithRetries(CliInvocation& inv, Target& t, const std::function<int(cli
             return commit();
         if (rc != kConflict)
             return rc;
-        if (attempt == kSaveTries)
+        if (attempt == cli::kSaveTries)
             return saveFailure(inv, messages);
-        // Apart, so that the programs that met here do not meet again at once.
-        QThread::msleep(QRandomGenerator::global()->bounded(10, 40 + 20 * attempt));
+        cli::pauseAfterConflict(attempt);
     }
 }
 
