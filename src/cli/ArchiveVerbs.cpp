@@ -6,6 +6,7 @@
 #include "cli/CliArchive.h"
 #include "cli/CliVerbs.h"
 #include "cli/ListOptions.h"
+#include "cli/SaveRetry.h"
 #include "db/Columns.h"
 #include "db/CsvExport.h"
 #include "db/DocumentFields.h"
@@ -16,6 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <functional>
 
 namespace {
 
@@ -135,15 +138,37 @@ int addVerb(CliInvocation& inv)
     return 0;
 }
 
+// Saves item; when another program saved it first, loads it again, lets change redo the
+// change on it and saves again, up to cli::kSaveTries times. 0 once committed.
+int saveWithRetries(CliInvocation& inv, CliArchive& archive, DA_Item& item, const std::function<bool()>& change)
+{
+    const QString id = item.id();
+    for (int attempt = 1;; ++attempt) {
+        if (archive.store->Save(item) != 0)
+            return archive.write && !archive.commitWrite(inv) ? 1 : 0;
+        if (!archive.store->lastSaveConflict() || attempt == cli::kSaveTries)
+            return cli::fail(inv, QStringLiteral("the document could not be saved: %1").arg(archive.store->lastError()));
+        cli::pauseAfterConflict(attempt);
+        if (!cli::reloadForRetry(inv, archive, id, item) || !change())
+            return 1;
+    }
+}
+
 int editVerb(CliInvocation& inv)
 {
     CliArchive archive;
     QStringList args = inv.args;
     DA_Item item;
-    if (!archive.openDocument(inv, args, item, true) || !applyFields(inv, args, archive.groupType, item) ||
-        !noExtraArguments(inv, args))
+    if (!archive.openDocument(inv, args, item, true))
         return 1;
-    return saveOrFail(inv, archive, item);
+    const QStringList fields = args;
+    const auto change = [&] {
+        QStringList rest = fields;
+        return applyFields(inv, rest, archive.groupType, item) && noExtraArguments(inv, rest);
+    };
+    if (!change())
+        return 1;
+    return saveWithRetries(inv, archive, item, change);
 }
 
 int attachVerb(CliInvocation& inv)
@@ -170,9 +195,13 @@ int attachVerb(CliInvocation& inv)
         }
     }
     item.attachments().append(attachment);
-    if (const int rc = saveOrFail(inv, archive, item)) {
-        // The copies are new names no document lists.
-        item.attachments().last().DeleteFilesAndClear();
+    const auto change = [&] {
+        item.attachments().append(attachment);
+        return true;
+    };
+    if (const int rc = saveWithRetries(inv, archive, item, change)) {
+        // The copies are new names no document lists (the item may be another load by now).
+        attachment.DeleteFilesAndClear();
         return rc;
     }
     return 0;

@@ -10,7 +10,93 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
+
+int g_interruptPipe = -1;
+
+void onInterrupt(int)
+{
+    const int saved = errno;
+    const char c = 'i';
+    [[maybe_unused]] const ssize_t n = ::write(g_interruptPipe, &c, 1);
+    // A second Ctrl-C ends the program at once, should a backend never give up.
+    struct sigaction plain{};
+    plain.sa_handler = SIG_DFL;
+    ::sigaction(SIGINT, &plain, nullptr);
+    errno = saved;
+}
+
+// While alive, Ctrl-C (SIGINT) and SIGTERM cancel the scan (sane_cancel) instead of
+// ending the process: the scan then ends as cancelled, and the temporary folder and
+// the device are cleaned up on the way out. The signal handler only writes to a pipe;
+// a thread of this object does the cancelling.
+class InterruptCancelsScan
+{
+public:
+    explicit InterruptCancelsScan(SaneScanner& scanner)
+    {
+        if (::pipe2(m_pipe, O_CLOEXEC) != 0)
+            return;
+        g_interruptPipe = m_pipe[1];
+        m_watch = std::thread([this, &scanner] {
+            for (;;) {
+                char c = 0;
+                const ssize_t n = ::read(m_pipe[0], &c, 1);
+                if (n < 0 && errno == EINTR)   // the signal may land on this very thread
+                    continue;
+                if (n != 1 || c != 'i')
+                    return;
+                m_interrupted = true;
+                scanner.cancel();
+            }
+        });
+        struct sigaction action{};
+        action.sa_handler = onInterrupt;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &m_oldInt);
+        ::sigaction(SIGTERM, &action, &m_oldTerm);
+        m_installed = true;
+    }
+    ~InterruptCancelsScan()
+    {
+        if (!m_installed)
+            return;
+        ::sigaction(SIGINT, &m_oldInt, nullptr);
+        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+        const char c = 'q';
+        [[maybe_unused]] const ssize_t n = ::write(m_pipe[1], &c, 1);
+        m_watch.join();
+        g_interruptPipe = -1;
+        ::close(m_pipe[0]);
+        ::close(m_pipe[1]);
+    }
+    InterruptCancelsScan(const InterruptCancelsScan&) = delete;
+    InterruptCancelsScan& operator=(const InterruptCancelsScan&) = delete;
+
+    bool interrupted() const { return m_interrupted; }
+
+private:
+    int m_pipe[2] = {-1, -1};
+    std::thread m_watch;
+    std::atomic<bool> m_interrupted{false};
+    struct sigaction m_oldInt{};
+    struct sigaction m_oldTerm{};
+    bool m_installed = false;
+};
+
+// Ends the SANE session when a verb is done, while every backend is still whole.
+struct SaneSessionEnd
+{
+    ~SaneSessionEnd() { SaneSession::instance().close(); }
+};
 
 template <typename E>
 bool pick(const QString& text, std::initializer_list<std::pair<const char*, E>> choices, E* out)
@@ -43,6 +129,7 @@ QString statusLine(int status, const QString& detail)
 
 int listDevices(CliInvocation& inv)
 {
+    const SaneSessionEnd end;
     SaneSession& session = SaneSession::instance();
     if (!session.start())
         return cli::fail(inv, QStringLiteral("the scanning library (SANE) cannot be started"));
@@ -95,11 +182,14 @@ int scanVerb(CliInvocation& inv)
         settings.backendOptions.append({o.left(eq), o.mid(eq + 1)});
     }
 
+    const SaneSessionEnd end;
+    SaneScanner scanner;
+    // Before the temporary folder exists, so that no interrupt can leave it behind.
+    const InterruptCancelsScan interrupt(scanner);
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return cli::fail(inv, QStringLiteral("no temporary folder"));
     ScanToFiles files(scratch.path());
-    SaneScanner scanner;
     const SaneScanner::Outcome outcome =
         scanner.scan(settings, [&files](int p, const QImage& image) { return files.keep(p, image); });
     if (outcome.status == ScanStatus::NoService)
@@ -117,6 +207,11 @@ int scanVerb(CliInvocation& inv)
             return cli::fail(inv, QStringLiteral("%1: cannot be written %2").arg(target, error));
         inv.out << target << '\n';
     }
+    if (interrupt.interrupted() && !outcome.ok()) {
+        cli::fail(inv, QStringLiteral("scan cancelled by an interrupt (Ctrl-C); %1 page(s) written")
+                           .arg(files.files().size()));
+        return 130;
+    }
     if (!outcome.ok())
         return cli::fail(inv, QStringLiteral("scan failed: %1").arg(statusLine(outcome.status, outcome.detail)));
     return 0;
@@ -128,5 +223,7 @@ CLI_VERB(QStringLiteral("scan"),
          QStringLiteral("scan --list                               one scanner a line: name, vendor, model, type\n"
                         "  scan [--device NAME] [--resolution DPI] [--mode color|gray|lineart] [--source flatbed|adf]\n"
                         "       [--page a4|a5|letter|full] [--option NAME=VALUE]... --out FILE.jpeg\n"
-                        "                                            one page (adf: every page, FILE_1.jpeg ...)"),
+                        "                                            one page (adf: every page, FILE_1.jpeg ...);\n"
+                        "                                            Ctrl-C cancels at the scanner, writes the pages\n"
+                        "                                            read so far and exits with 130"),
          scanVerb);

@@ -47,11 +47,11 @@ DeviceCapabilities SaneScanner::capabilities(const QString& device, int* status)
         return caps;
     }
     SANE_Handle h = nullptr;
-    *status = session.api().open(name.toUtf8().constData(), &h);
+    *status = session.open(name, &h);
     if (*status != SANE_STATUS_GOOD)
         return caps;
     caps = DeviceOptions(session.api(), h).capabilities();
-    session.api().close(h);
+    session.closeDevice(h);
     return caps;
 }
 
@@ -79,7 +79,7 @@ SaneScanner::Outcome SaneScanner::scan(const ScanSettings& settings, const PageS
         return outcome;
     }
     SANE_Handle h = nullptr;
-    if (SANE_Status rc = api.open(device.toUtf8().constData(), &h); rc != SANE_STATUS_GOOD) {
+    if (SANE_Status rc = session.open(device, &h); rc != SANE_STATUS_GOOD) {
         outcome.status = rc;
         outcome.detail = QStringLiteral("%1: %2").arg(device, backendWords(rc));
         return outcome;
@@ -103,6 +103,7 @@ SaneScanner::Outcome SaneScanner::scan(const ScanSettings& settings, const PageS
         FrameAssembler assembler;
         bool feederEmpty = false;
         bool lastFrame = false;
+        QString cutShort;
         int framesExpected = 1;
         for (int frame = 0; !lastFrame && outcome.ok(); ++frame) {
             SANE_Status rc = api.start(h);
@@ -146,21 +147,36 @@ SaneScanner::Outcome SaneScanner::scan(const ScanSettings& settings, const PageS
             }
             if (progress)
                 progress(page, before + data.size(), total);
+            // The device ended the frame before the lines it announced: the lines that
+            // came whole are kept, and the page is reported as cut short.
+            if (frameBytes > 0 && data.size() < frameBytes) {
+                cutShort = QStringLiteral("%1 / %2 lines").arg(data.size() / p.bytes_per_line).arg(p.lines);
+                if (data.size() < p.bytes_per_line)
+                    break;
+            }
             const FrameFormat format{p.format, p.bytes_per_line, p.pixels_per_line, p.lines, p.depth};
             if (!assembler.addFrame(format, data)) {
                 fail(ScanStatus::BadPicture,
                      QStringLiteral("format %1, %2 bit").arg(p.format).arg(p.depth));
                 break;
             }
+            if (!cutShort.isEmpty())
+                break;
             lastFrame = p.last_frame;
         }
         if (!outcome.ok() || feederEmpty)
             break;
-        if (const QString problem = sink(page, assembler.image()); !problem.isEmpty()) {
-            fail(ScanStatus::WriteFailed, problem);
+        if (!assembler.image().isNull()) {
+            if (const QString problem = sink(page, assembler.image()); !problem.isEmpty()) {
+                fail(ScanStatus::WriteFailed, problem);
+                break;
+            }
+            ++outcome.pages;
+        }
+        if (!cutShort.isEmpty()) {
+            fail(ScanStatus::ShortPage, cutShort);
             break;
         }
-        ++outcome.pages;
         if (!feeder)
             break;
     }
@@ -171,6 +187,6 @@ SaneScanner::Outcome SaneScanner::scan(const ScanSettings& settings, const PageS
         m_handle = nullptr;
     }
     api.cancel(h);   // ends the batch; required after the last page
-    api.close(h);
+    session.closeDevice(h);
     return outcome;
 }

@@ -35,6 +35,7 @@ QString words(int saneStatus)
     case NoService: return GetText(kom, QStringLiteral("Usługa skanowania SANE jest niedostępna"));
     case NoDevice: return GetText(kom, QStringLiteral("Brak skanera"));
     case BadPicture: return GetText(kom, QStringLiteral("Skaner przesłał obraz w nieobsługiwanym formacie"));
+    case ShortPage: return GetText(kom, QStringLiteral("Skaner zakończył stronę przed jej końcem"));
     default: break;
     }
     return GetText(kom, QStringLiteral("Nieznany błąd skanera")) + QStringLiteral(" (%1)").arg(saneStatus);

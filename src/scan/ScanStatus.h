@@ -10,6 +10,7 @@ enum : int {
     NoService = 1001,        // libsane missing or sane_init failed
     NoDevice = 1002,         // no scanner found
     BadPicture = 1003,       // the device sent data that is not a picture we can read
+    ShortPage = 1004,        // the device ended a page before its announced end
 };
 
 // The message when the scanning library cannot be loaded or started.

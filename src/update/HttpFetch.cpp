@@ -17,7 +17,9 @@ void initCurlOnce()
 struct Sink
 {
     QByteArray* body = nullptr;
-    qint64 limit = 0;
+    qint64 limit = 0;               // 0: none (files only)
+    qint64 written = 0;
+    bool tooLarge = false;
     QFile* file = nullptr;
     const std::function<void(int)>* progress = nullptr;
     const std::atomic_bool* cancel = nullptr;
@@ -33,6 +35,11 @@ size_t writeData(char* data, size_t size, size_t count, void* user)
         sink->body->append(data, qsizetype(length));
         return length;
     }
+    if (sink->limit > 0 && sink->written + qint64(length) > sink->limit) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->written += qint64(length);
     return sink->file->write(data, qint64(length)) == qint64(length) ? length : 0;
 }
 
@@ -72,8 +79,11 @@ HttpResult perform(const QString& url, const HttpOptions& options, Sink& sink, b
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutMs));
     if (wholeTimeout)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(options.timeoutMs));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(options.stallSeconds));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(std::max(1, options.stallBytesPerSecond)));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(std::max(1, options.stallSeconds)));
+    // An announced length over the limit fails before the first byte.
+    if (sink.file && sink.limit > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.limit));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Skrytnik/" SKRYTNIK_VERSION);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
@@ -92,6 +102,9 @@ HttpResult perform(const QString& url, const HttpOptions& options, Sink& sink, b
             result.error = QStringLiteral("transfer ended short");
         else
             result.ok = true;
+    } else if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        result.tooLarge = true;
+        result.error = QStringLiteral("too large (over %1 bytes)").arg(sink.limit);
     } else {
         result.error = QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(code));
     }
@@ -124,6 +137,7 @@ HttpResult httpGetFile(const QString& url, const QString& path, const HttpOption
     }
     Sink sink;
     sink.file = &file;
+    sink.limit = options.maxFileBytes;
     sink.progress = &progress;
     sink.cancel = cancel;
     HttpResult result = perform(url, options, sink, false);
@@ -134,5 +148,7 @@ HttpResult httpGetFile(const QString& url, const QString& path, const HttpOption
         result.ok = false;
         result.error = file.errorString();
     }
+    if (result.tooLarge)
+        file.remove();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "update/ProgramDownload.h"
 #include "update/ReleaseSignature.h"
+#include "update/UpdateRules.h"
 
 #include <QFile>
 #include <QThread>
@@ -76,6 +77,11 @@ void ProgramDownload::run(const QString& programUrl, const QString& updateFile)
         return fail(m_cancel ? Cancelled : Failed, signature.error);
     if (!ReleaseSignature::verifyFile(part, signature.body, m_publicKey))
         return fail(BadSignature, QStringLiteral("signature"));
+    // Signed releases without a version mark are older than every program that reads it.
+    const QString version = UpdateRules::releaseVersionOf(part);
+    const std::optional<int> order = UpdateRules::compareVersions(version, m_runningVersion);
+    if (!order || *order <= 0)
+        return fail(NotNewer, version.isEmpty() ? QStringLiteral("no release version") : version);
     QFile::setPermissions(part, QFile::permissions(part) | QFile::ExeOwner | QFile::ExeUser | QFile::ReadOwner |
                                     QFile::ReadUser | QFile::WriteOwner | QFile::WriteUser);
     // rename(2) replaces an older update file in one step.

@@ -7,6 +7,7 @@
 #include "update/VersionCheck.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 QString kom(const QString& text)
@@ -119,7 +120,11 @@ void UpdateFlow::update()
         return finish();
     }
     if (!m_download) {
-        m_download = new ProgramDownload(m_publicKey, m_options, this);
+        HttpOptions options = m_options;
+        if (options.maxFileBytes <= 0)
+            options.maxFileBytes = UpdateRules::downloadLimit(QFileInfo(m_env.programFile).size());
+        m_download = new ProgramDownload(m_publicKey, options, this);
+        m_download->setRunningVersion(m_env.runningVersion);
         connect(m_download, &ProgramDownload::progress, this, &UpdateFlow::downloadProgress);
         connect(m_download, &ProgramDownload::finished, this,
                 [this](ProgramDownload::Outcome outcome, const QString&) { onDownloadFinished(outcome); });
@@ -141,6 +146,10 @@ void UpdateFlow::onDownloadFinished(ProgramDownload::Outcome outcome)
     if (outcome == ProgramDownload::BadSignature)
         UserDialogs::current().showMessage(
             kom(QStringLiteral("Pobrany plik programu nie ma poprawnego podpisu i został usunięty.\r\n"
+                               "Program nie został zaktualizowany.")));
+    else if (outcome == ProgramDownload::NotNewer)
+        UserDialogs::current().showMessage(
+            kom(QStringLiteral("Pobrany plik programu nie jest nowszy od używanej wersji i został usunięty.\r\n"
                                "Program nie został zaktualizowany.")));
     else if (outcome == ProgramDownload::Failed)
         UserDialogs::current().showMessage(

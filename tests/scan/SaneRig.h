@@ -7,6 +7,7 @@
 #include "scan/SaneSession.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QList>
@@ -24,6 +25,9 @@ namespace scanrig {
 // one: the test backend with its two devices. Variations go through backend options.
 inline QString configFolder()
 {
+    // A child run of this binary may be pointed at another configuration.
+    if (const QString other = qEnvironmentVariable("SKRYTNIK_TEST_SANE_CONFIG"); !other.isEmpty())
+        return other;
     static testsupport::TempFolder folder;
     static const bool written = [] {
         testsupport::writeAll(folder.file(QStringLiteral("dll.conf")), "test\n");
@@ -52,6 +56,29 @@ inline std::unique_ptr<testsupport::TempFolder> childConfig(const QStringList& b
     QStringList conf{QStringLiteral("number_of_devices 2")};
     conf << testConf;
     testsupport::writeAll(folder->file(QStringLiteral("test.conf")), conf.join(QLatin1Char('\n')).toUtf8() + "\n");
+    return folder;
+}
+
+// A copy of the system's own SANE configuration (/etc/sane.d as the distribution
+// installs it, every backend listed) with the test backend added; null when the
+// system has none.
+inline std::unique_ptr<testsupport::TempFolder> stockConfigWithTest()
+{
+    const QDir stock(QStringLiteral("/etc/sane.d"));
+    if (!QFileInfo(stock.filePath(QStringLiteral("dll.conf"))).isFile())
+        return nullptr;
+    auto folder = std::make_unique<testsupport::TempFolder>();
+    QDir(folder->path()).mkpath(QStringLiteral("dll.d"));
+    for (const QString& name : stock.entryList(QDir::Files))
+        QFile::copy(stock.filePath(name), folder->file(name));
+    const QDir extra(stock.filePath(QStringLiteral("dll.d")));
+    for (const QString& name : extra.entryList(QDir::Files))
+        QFile::copy(extra.filePath(name), folder->file(QStringLiteral("dll.d/") + name));
+    QFile dll(folder->file(QStringLiteral("dll.conf")));
+    dll.setPermissions(dll.permissions() | QFile::WriteOwner);
+    if (!dll.open(QIODevice::Append))
+        return nullptr;
+    dll.write("\ntest\n");
     return folder;
 }
 

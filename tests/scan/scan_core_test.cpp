@@ -309,6 +309,7 @@ TEST(ScanStatusWords, EveryStatusHasPolishWordsAndTheBackendsFollow)
         {SANE_STATUS_ACCESS_DENIED, "Brak dostępu do skanera"},
         {SANE_STATUS_INVAL, "Nieprawidłowe ustawienia skanera lub dane"},
         {ScanStatus::WriteFailed, "Nie można zapisać pliku skanu"},
+        {ScanStatus::ShortPage, "Skaner zakończył stronę przed jej końcem"},
         {77, "Nieznany błąd skanera (77)"},
     };
     for (const auto& c : cases) {
@@ -336,6 +337,16 @@ TEST_F(ScanCore, ARefusedSettingOrAMissingDeviceFailsWithTheirStatus)
 
     // The device works again afterwards.
     EXPECT_TRUE(scanrig::scanToMemory(scanrig::settings(25, ScanMode::Gray), false).outcome.ok());
+}
+
+// A device that ends the page before the lines it announced: told as a page cut
+// short, not as a picture in a format we cannot read.
+TEST_F(ScanCore, APageEndedEarlyByTheScannerIsReportedAsCutShort)
+{
+    const auto cut = scanrig::scanToMemory(scanrig::settings(75, ScanMode::Gray, {opt("read-return-value", "SANE_STATUS_EOF")}));
+    EXPECT_EQ(cut.outcome.status, int(ScanStatus::ShortPage)) << cut.outcome.detail.toStdString();
+    EXPECT_EQ(cut.outcome.detail, QStringLiteral("0 / %1 lines").arg(expectedPixels(200, 75)));   // the device's height
+    EXPECT_TRUE(cut.pages.isEmpty());
 }
 
 TEST_F(ScanCore, AMissingScanningLibraryIsToldApartFromAMissingDevice)

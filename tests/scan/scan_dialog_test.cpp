@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -412,4 +413,26 @@ TEST(ScanDialog, TheAttachmentEditorAddsEveryScannedPage)
     ScanFiles::removeAll();
     state.attachmentFolder = oldStore;
     state.tempFolder = oldTemp;
+}
+
+// The window's scan path, run whole in a process of its own on the system's SANE
+// configuration: the dialog scans, and the process ends through main with exit code 0
+// (SANE is ended with the application, not after the backends' own objects are gone).
+TEST(ScanDialog, AScanOnTheSystemsOwnConfigurationEndsTheProgramCleanly)
+{
+    const auto stock = scanrig::stockConfigWithTest();
+    if (!stock)
+        GTEST_SKIP() << "no /etc/sane.d on this system";
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SKRYTNIK_TEST_SANE_CONFIG"), stock->path());
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=ScanDialog.ScansShowsTurnsAndHandsOverOneJpeg")});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QByteArray output = run.readAll();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
 }

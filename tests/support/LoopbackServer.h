@@ -2,7 +2,8 @@
 // A real HTTP(S) server on 127.0.0.1 for the update tests: Python's http.server
 // serving root/files, the version answer from root/files/answer, every request path
 // logged to root/requests.log. "cut/NAME" sends half of NAME under its full length
-// and hangs up; "slow/NAME" sends NAME in small pieces with pauses.
+// and hangs up; "slow/NAME" sends NAME in small pieces with pauses; "trickle/NAME"
+// sends NAME a byte every 0.2 s.
 #include "TestFolders.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             log.write(self.path + "\n")
         path = urllib.parse.urlparse(self.path).path.lstrip("/")
         mode = ""
-        if path.startswith("cut/") or path.startswith("slow/"):
+        if path.startswith("cut/") or path.startswith("slow/") or path.startswith("trickle/"):
             mode, path = path.split("/", 1)
         name = "answer" if path == "akt.php" else path
         full = os.path.join(root, "files", name)
@@ -50,6 +51,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(data[i:i + step])
                 self.wfile.flush()
                 time.sleep(0.05)
+        elif mode == "trickle":
+            try:
+                for i in range(len(data)):
+                    self.wfile.write(data[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(0.2)
+            except OSError:
+                self.close_connection = True
         else:
             self.wfile.write(data)
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)

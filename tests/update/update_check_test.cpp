@@ -117,7 +117,11 @@ TEST(UpdateRules, AnswersAnnounceOnlyOkColonAndAnyOtherVersionIsNew)
         {"OK:2.6.0.0", "2.6.0.0", false},
         {"OK:2.7.0.0", "2.7.0.0", true},
         {"OK:2.5.0.0", "2.5.0.0", true},          // older counts as new
-        {"OK:2.6.0.0 ", "2.6.0.0 ", true},        // exact comparison
+        {"OK:2.6.0.0 ", "2.6.0.0", false},        // blanks around it are no part of the version
+        {"OK: 2.6.0.0 \n", "2.6.0.0", false},
+        {"OK:\t2.6.0.0\r\n", "2.6.0.0", false},
+        {"OK:2.6.0", "2.6.0", true},              // exact comparison
+        {"OK:2.6.0.0b", "2.6.0.0b", true},
         {"OK:", "", false},                       // three characters
         {"ok:2.7.0.0", "", false},
         {"Ok:2.7.0.0", "", false},
@@ -140,6 +144,39 @@ TEST(UpdateRules, AnswersAnnounceOnlyOkColonAndAnyOtherVersionIsNew)
               "http://127.0.0.1:8080/update.php?id=ZV&ver=2.6.0.0");
     EXPECT_EQ(UpdateRules::normalisedAddress("https://example.org/x"), "https://example.org/x/");
     EXPECT_EQ(UpdateRules::normalisedAddress("file:///etc/"), "");
+}
+
+TEST(UpdateRules, VersionsCompareByTheirNumbers)
+{
+    struct Case { QString a, b; std::optional<int> order; };
+    const QList<Case> cases = {
+        {"2.6.0.0", "2.6.0.0", 0},   {"2.6", "2.6.0.0", 0},        {"2.5.9.9", "2.6.0.0", -1},
+        {"2.10.0.0", "2.9.0.0", 1},  {"3", "2.99.99.99", 1},       {"2.6.0.1", "2.6.0.0", 1},
+        {"", "2.6.0.0", std::nullopt}, {"2.6.x", "2.6.0.0", std::nullopt}, {"2..6", "2.6", std::nullopt},
+        {"-1", "2.6", std::nullopt}, {"+3", "2.6", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpdateRules::compareVersions(c.a, c.b), c.order) << c.a.toStdString() << " " << c.b.toStdString();
+}
+
+// Both programs carry the mark their own version is read from once downloaded.
+TEST(UpdateRules, TheBuiltProgramsCarryTheirReleaseVersion)
+{
+    EXPECT_EQ(UpdateRules::releaseVersionOf(SKRYTNIK_GUI_PATH), SKRYTNIK_VERSION);
+    EXPECT_EQ(UpdateRules::releaseVersionOf(SKRYTNIK_CLI_PATH), SKRYTNIK_VERSION);
+    EXPECT_EQ(UpdateRules::releaseMark(), "SKRYTNIK-RELEASE-VERSION=" SKRYTNIK_VERSION ";");
+    TempFolder dir;
+    const QByteArray nul(1, '\0');
+    const struct { QByteArray bytes; QString version; } cases[] = {
+        {"#!/bin/sh\n", ""},
+        {"x" + nul + "SKRYTNIK-RELEASE-VERSION=" + nul + "y;", ""},
+        {"SKRYTNIK-RELEASE-VERSION=;SKRYTNIK-RELEASE-VERSION=2.7.1.0;", "2.7.1.0"},
+        {"a" + nul + "SKRYTNIK-RELEASE-VERSION=2.5.0.0;" + nul + "b", "2.5.0.0"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(testsupport::writeAll(dir.file("p"), c.bytes));
+        EXPECT_EQ(UpdateRules::releaseVersionOf(dir.file("p")), c.version) << c.bytes.toStdString();
+    }
 }
 
 TEST(UpdateSchedule, FirstStartWritesTodayPlusFourAndAsksNothing)
@@ -282,6 +319,12 @@ TEST(UpdateMenu, HttpsIsAnsweredOnlyWithATrustedCertificate)
 
 namespace {
 
+// A program file of the given release version and about the given size.
+QByteArray release(const QByteArray& version, int size)
+{
+    return "#!/bin/sh\necho new\n# SKRYTNIK-RELEASE-VERSION=" + version + ";\n" + QByteArray(size, '#');
+}
+
 // A portable edition in a folder: the running program, the server with a new one.
 struct PortableDownload
 {
@@ -290,7 +333,7 @@ struct PortableDownload
         server.setAnswer("OK:2.7.0.0");
         testsupport::writeAll(rig.env.programFile, "#!/bin/sh\necho old\n");
         QFile::setPermissions(rig.env.programFile, QFile::permissions(rig.env.programFile) | QFile::ExeOwner);
-        newProgram = "#!/bin/sh\necho new\n" + QByteArray(600 * 1024, '#');
+        newProgram = release("2.7.0.0", 600 * 1024);
         testsupport::writeAll(server.file("SkrytnikPortable"), newProgram);
         key.sign(server.file("SkrytnikPortable"));
     }
@@ -299,6 +342,13 @@ struct PortableDownload
         rig.settings(server.address(), today() - 1, server.address() + programPath);
         flow = rig.flow();
         flow->setPublicKey(key.publicKey);
+        if (stallSeconds)
+            flow->setHttpOptions([this] {
+                HttpOptions o;
+                o.timeoutMs = o.connectTimeoutMs = 2000;
+                o.stallSeconds = stallSeconds;
+                return o;
+            }());
         QObject::connect(flow, &UpdateFlow::downloadProgress, [this](int v) { progress << v; });
         QObject::connect(flow, &UpdateFlow::downloadStarted, [this] { events << "started"; });
         QObject::connect(flow, &UpdateFlow::downloadEnded, [this] { events << "ended"; });
@@ -312,6 +362,7 @@ struct PortableDownload
     TestKey key;
     QByteArray newProgram;
     UpdateFlow* flow = nullptr;
+    int stallSeconds = 0;   // 0: the default
     QList<int> progress;
     QStringList events;
 };
@@ -377,6 +428,40 @@ TEST(PortableUpdate, InterruptedOrWronglySignedDownloadsLeaveNothingToInstall)
     }
 }
 
+// Downloads that must not replace the program: larger than a few times the running
+// program, stalled by a server that sends a byte now and then, or a signed release
+// that is not newer than the running one.
+TEST(PortableUpdate, OversizedStalledAndOlderDownloadsAreRefusedAndTheProgramStays)
+{
+    const QString notNewer = QStringLiteral(
+        "Pobrany plik programu nie jest nowszy od używanej wersji i został usunięty.\r\n"
+        "Program nie został zaktualizowany.");
+    struct Case { const char* name; QByteArray program; const char* path; int stallSeconds; QString message; };
+    const QList<Case> cases = {
+        {"four times the running program and more", release("2.7.0.0", 5 << 20), "SkrytnikPortable", 0, kFailed},
+        {"stalled", release("2.7.0.0", 600 * 1024), "trickle/SkrytnikPortable", 1, kFailed},
+        {"older release", release("2.5.0.0", 600 * 1024), "SkrytnikPortable", 0, notNewer},
+        {"the running release again", release("2.6.0.0", 600 * 1024), "SkrytnikPortable", 0, notNewer},
+        {"a release from before the version mark", "#!/bin/sh\necho old\n" + QByteArray(600 * 1024, '#'),
+         "SkrytnikPortable", 0, notNewer},
+    };
+    for (const Case& c : cases) {
+        PortableDownload p;
+        ASSERT_TRUE(p.server.running());
+        // The running program: about 1 MiB, so the limit lies at about 4 MiB.
+        const QByteArray running = "#!/bin/sh\necho old\n" + QByteArray(1 << 20, '#');
+        testsupport::writeAll(p.rig.env.programFile, running);
+        testsupport::writeAll(p.server.file("SkrytnikPortable"), c.program);
+        p.key.sign(p.server.file("SkrytnikPortable"));
+        p.stallSeconds = c.stallSeconds;
+        ASSERT_TRUE(p.run(c.path)) << c.name;
+        EXPECT_EQ(p.rig.dialogs.messages, QStringList{c.message}) << c.name;
+        EXPECT_FALSE(QFile::exists(p.rig.env.updateFile)) << c.name;
+        EXPECT_FALSE(p.leftovers()) << c.name;
+        EXPECT_EQ(testsupport::readAll(p.rig.env.programFile), running) << c.name;
+    }
+}
+
 TEST(ReleaseSignatures, TheSigningScriptsSignaturesVerifyOnlyForTheirFileAndKey)
 {
     TestKey key;
@@ -406,6 +491,8 @@ TEST(UpdateCli, CheckUpdatePrintsNewCurrentOrUnreachable)
     const QList<Case> cases = {
         {server.address(), "OK:2.7.0.0", 0, "new 2.7.0.0\n"},
         {server.address(), "OK:2.6.0.0", 0, "current\n"},
+        {server.address(), "OK: 2.6.0.0 \n", 0, "current\n"},
+        {server.address(), "OK:2.7.0.0\r\n", 0, "new 2.7.0.0\n"},
         {server.address(), "ok:2.7.0.0", 0, "current\n"},
         {QStringLiteral("http://127.0.0.1:%1/").arg(deadPort()), "", 2, "unreachable\n"},
         {silent.address(), "", 2, "unreachable\n"},
