@@ -175,6 +175,8 @@ bool Converter::copyTable(TBazaDM& dm, JetFile& file, const TableCopy& table)
                 return false;
         }
     }
+    if (source.hasShortfall())
+        m_report.shortfalls << source.shortfall();
     return tick(sinceTick);
 }
 
@@ -289,8 +291,16 @@ QString WindowsArchiveReport::text() const
     QStringList lines;
     lines << QStringLiteral("Dane wersji dla Windows zostały przeniesione do archiwum: %1").arg(archivePath)
           << QStringLiteral("Dokumenty celne: %1").arg(customsRows)
-          << QStringLiteral("Dokumenty ogólne: %1").arg(generalRows)
-          << QStringLiteral("Skopiowane pliki: %1").arg(copiedFiles)
+          << QStringLiteral("Dokumenty ogólne: %1").arg(generalRows);
+    // First, so that the shortened message in the window always shows it.
+    if (!shortfalls.isEmpty()) {
+        lines << QStringLiteral("Plik archiwum jest uszkodzony: liczba odczytanych wierszy nie zgadza się z definicją "
+                                "tabeli. Nowe archiwum zawiera tylko odczytane wiersze; plik wersji dla Windows "
+                                "pozostał bez zmian.");
+        for (const JetRowShortfall& s : shortfalls)
+            lines << QStringLiteral("  ") + s.text();
+    }
+    lines << QStringLiteral("Skopiowane pliki: %1").arg(copiedFiles)
           << QStringLiteral("Brakujące pliki: %1").arg(missingFiles.size());
     for (const QString& m : missingFiles)
         lines << QStringLiteral("  ") + m;
