@@ -201,7 +201,8 @@ TEST(WindowsArchive, TakeOverQuestionAndFolder)
 
 // A Jet file whose customs data page is claimed by another table: the new archive holds
 // the rows that could be read, and the report and the final message of the take-over
-// name the table with both counts; the old folder stays byte for byte.
+// name the table with both counts; the old folder stays byte for byte; the progress still
+// ends full, though fewer rows came than the definitions counted.
 TEST(WindowsArchive, DamagedTableIsReportedWithItsCounts)
 {
     ConversionFixture f("current");
@@ -209,7 +210,12 @@ TEST(WindowsArchive, DamagedTableIsReportedWithItsCounts)
     jettest::copyFixture("damaged/skrytn_zv_items.skdb", f.jet);
     const QStringList before = jettest::folderContents(f.oldFolder());
     const QString line = "  Tabela ZV_ITEMS: odczytano wierszy: 0, definicja tabeli podaje: 2";
-    ASSERT_TRUE(f.convert());
+    QPair<qint64, qint64> last;
+    ASSERT_TRUE(f.convert(nullptr, [&](qint64 done, qint64 total) {
+        last = {done, total};
+        return true;
+    }));
+    EXPECT_EQ(last.first, last.second) << "the progress ends full, so the window's progress closes";
     EXPECT_EQ(f.report.customsRows, 0);
     EXPECT_EQ(f.report.generalRows, 4);
     ASSERT_EQ(f.report.shortfalls.size(), 1);
