@@ -23,6 +23,15 @@ QString oneLine(QString text)
     return text.replace(QChar('\n'), QChar(' ')).simplified();
 }
 
+// "the Jet file is damaged: T1 r of n rows read, T2 ..."
+QString damagedTables(const QList<JetRowShortfall>& shortfalls)
+{
+    QStringList tables;
+    for (const JetRowShortfall& s : shortfalls)
+        tables << QStringLiteral("%1 %2 of %3 rows read").arg(s.table).arg(s.read).arg(s.announced);
+    return QStringLiteral("the Jet file is damaged: ") + tables.join(QStringLiteral(", "));
+}
+
 int importMirovex(CliInvocation& inv)
 {
     QStringList args = inv.args;
@@ -62,6 +71,8 @@ int importMirovex(CliInvocation& inv)
     inv.out.flush();
     if (!summary.error.isEmpty())
         return cli::fail(inv, oneLine(summary.error));
+    if (!summary.shortfalls.isEmpty())
+        return cli::fail(inv, damagedTables(summary.shortfalls));
     return 0;
 }
 
@@ -94,6 +105,9 @@ int convertJet(CliInvocation& inv)
         inv.out << "report: " << report.reportPath << '\n';
     else
         inv.err << "the report could not be written: " << oneLine(report.reportError) << '\n';
+    inv.out.flush();
+    if (!report.shortfalls.isEmpty())
+        return cli::fail(inv, damagedTables(report.shortfalls) + QStringLiteral("; the new archive holds the rows read"));
     return 0;
 }
 
@@ -102,9 +116,14 @@ int convertJet(CliInvocation& inv)
 CLI_VERB(QStringLiteral("import-mirovex"),
          QStringLiteral("import-mirovex --group N --binder 0..4 --folder 0..4 [--separate] DATA.mvx\n"
                         "      import the other archive program's documents into general group N;\n"
-                        "      binders and folders from 0 nothing, 1/2 category 1/2, 3 first person, 4 first object"),
+                        "      binders and folders from 0 nothing, 1/2 category 1/2, 3 first person, 4 first object;\n"
+                        "      exit 1 when a row fails or a table of the file gives fewer or more rows than it holds\n"
+                        "      (a damaged file: the summary and a line name each table with both counts)"),
          importMirovex);
 CLI_VERB(QStringLiteral("convert-jet"),
          QStringLiteral("convert-jet OLD.skdb [--to FOLDER]   take over an archive of the Windows edition into a new\n"
-                        "      archive in FOLDER (default: a new \"Skrytnik\" folder beside the old data folder)"),
+                        "      archive in FOLDER (default: a new \"Skrytnik\" folder beside the old data folder);\n"
+                        "      exit 1 when a table of the Jet file gives fewer or more rows than it holds (a damaged\n"
+                        "      file): the new archive holds the rows read, a line names each table with both counts;\n"
+                        "      the Jet file and its folder are only read"),
          convertJet);

@@ -81,7 +81,7 @@ struct JetTable::Table
     const MdbColumn* column(int i) const { return i >= 0 && i < columns.size() ? columns.at(i) : nullptr; }
 };
 
-JetTable::JetTable(JetFile& file, const QString& name) : m_table(std::make_unique<Table>()), m_file(file)
+JetTable::JetTable(JetFile& file, const QString& name) : m_table(std::make_unique<Table>()), m_name(name), m_file(file)
 {
     if (!file.isOpen())
         return;
@@ -123,7 +123,19 @@ qint64 JetTable::rowCount() const { return isOpen() ? m_table->def->num_rows : 0
 
 bool JetTable::next()
 {
-    return isOpen() && mdb_fetch_row(m_table->def) != 0;
+    if (!isOpen() || m_atEnd)
+        return false;
+    if (mdb_fetch_row(m_table->def) == 0) {
+        m_atEnd = true;
+        return false;
+    }
+    ++m_read;
+    return true;
+}
+
+QString JetRowShortfall::text() const
+{
+    return QStringLiteral("Tabela %1: odczytano wierszy: %2, definicja tabeli podaje: %3").arg(table).arg(read).arg(announced);
 }
 
 bool JetTable::isNull(int column) const

@@ -29,6 +29,18 @@ private:
     QString m_path;
 };
 
+// A table read to its end that gave another number of rows than its definition holds:
+// pages or row entries of the file are damaged, and rows went unread.
+struct JetRowShortfall
+{
+    QString table;
+    qint64 read = 0;
+    qint64 announced = 0;
+
+    // "Tabela T: odczytano wierszy: r, definicja tabeli podaje: a"
+    QString text() const;
+};
+
 // One table of a JetFile, read row by row in storage order.
 class JetTable
 {
@@ -48,6 +60,11 @@ public:
 
     // Moves to the next row; false past the last one.
     bool next();
+    qint64 rowsRead() const { return m_read; }
+    // Once next() has gone past the last row: whether the rows read differ from the
+    // count of the table definition (libmdb skips pages and rows it cannot place).
+    bool hasShortfall() const { return m_atEnd && m_read != rowCount(); }
+    JetRowShortfall shortfall() const { return {m_name, m_read, rowCount()}; }
     // Values of the current row. Null values give an empty text / invalid variant.
     // Texts and memos come whole; numbers as numbers; dates as QDateTime (local, no zone).
     bool isNull(int column) const;
@@ -63,5 +80,8 @@ private:
     struct Table;
     std::unique_ptr<Table> m_table;
     QStringList m_columns;
+    QString m_name;
+    qint64 m_read = 0;
+    bool m_atEnd = false;
     JetFile& m_file;
 };

@@ -17,9 +17,6 @@
 
 namespace {
 
-// Rows per commit: a commit waits for the disk.
-constexpr int kRowsPerBatch = 2000;
-
 QString mf(const QString& text) { return GetText(QStringLiteral("MF"), text); }
 
 // Leading and trailing blanks and control characters go, as the other program trims.
@@ -47,7 +44,9 @@ QStringList splitLinks(const QString& text)
 
 // A whole table as records, ordered like the other program's "order by": empty
 // values first, then by the Polish collation ignoring case.
-QList<QSqlRecord> tableRecords(JetFile& file, const QString& name, const QStringList& orderBy, bool* ok)
+// A table that gives another number of rows than it holds adds itself to shortfalls.
+QList<QSqlRecord> tableRecords(JetFile& file, const QString& name, const QStringList& orderBy, bool* ok,
+                               QList<JetRowShortfall>* shortfalls)
 {
     QList<QSqlRecord> rows;
     JetTable table(file, name);
@@ -63,6 +62,8 @@ QList<QSqlRecord> tableRecords(JetFile& file, const QString& name, const QString
             r.setValue(i, table.value(i));
         rows << r;
     }
+    if (table.hasShortfall())
+        *shortfalls << table.shortfall();
     QCollator collator{QLocale(QLocale::Polish, QLocale::Poland)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(rows.begin(), rows.end(), [&](const QSqlRecord& a, const QSqlRecord& b) {
@@ -121,10 +122,19 @@ QString MirovexSummary::text() const
         t += QStringLiteral("\n\nBrakujące pliki w folderze MX_Files: %1").arg(missingFiles);
     if (failedFiles > 0)
         t += QStringLiteral("\n\nPliki, których nie udało się skopiować: %1").arg(failedFiles);
+    if (!shortfalls.isEmpty()) {
+        t += QStringLiteral("\n\nPlik z bazą danych jest uszkodzony: liczba odczytanych wierszy nie zgadza się "
+                            "z definicją tabeli.");
+        for (const JetRowShortfall& s : shortfalls)
+            t += QStringLiteral("\n") + s.text();
+    }
     return t;
 }
 
-MirovexImport::MirovexImport(DA_Baza& store) : m_store(store) {}
+MirovexImport::MirovexImport(DA_Baza& store, int rowsPerBatch)
+    : m_store(store), m_rowsPerBatch(qMax(1, rowsPerBatch))
+{
+}
 
 MirovexImport::~MirovexImport()
 {
@@ -178,16 +188,19 @@ bool MirovexImport::connect(const QString& path)
     bool ok = true;
     ImportedDictionaries& d = m_store.dictionaries;
     d.clear();
-    for (const QSqlRecord& r : tableRecords(*m_file, QStringLiteral("DOK_KATEGORIE"), {QStringLiteral("NAZWA")}, &ok))
+    QList<JetRowShortfall>* shortfalls = &m_summary.shortfalls;
+    for (const QSqlRecord& r :
+         tableRecords(*m_file, QStringLiteral("DOK_KATEGORIE"), {QStringLiteral("NAZWA")}, &ok, shortfalls))
         d.addCategory(r);
     if (!ok)
         return false;
-    for (const QSqlRecord& r :
-         tableRecords(*m_file, QStringLiteral("DOK_OBIEKTY"), {QStringLiteral("NAZWA"), QStringLiteral("TYP")}, &ok))
+    for (const QSqlRecord& r : tableRecords(*m_file, QStringLiteral("DOK_OBIEKTY"),
+                                            {QStringLiteral("NAZWA"), QStringLiteral("TYP")}, &ok, shortfalls))
         d.addObject(r);
     if (!ok)
         return false;
-    for (const QSqlRecord& r : tableRecords(*m_file, QStringLiteral("DOK_OSOBY"), {QStringLiteral("OPIS")}, &ok))
+    for (const QSqlRecord& r :
+         tableRecords(*m_file, QStringLiteral("DOK_OSOBY"), {QStringLiteral("OPIS")}, &ok, shortfalls))
         d.addPerson(r);
     if (!ok)
         return false;
@@ -283,6 +296,7 @@ bool MirovexImport::importRow(QStringList& filesToCopy)
     if (saved != 1)
         return true;   // the document exists already: nothing written, nothing copied
     ++m_summary.inserted;
+    ++m_insertedInBatch;
     for (const P_DocFile& a : std::as_const(item.attachments()))
         for (const P_FileItem& f : a.Files)
             filesToCopy << f.StoredName;
@@ -300,8 +314,12 @@ bool MirovexImport::step(int budgetMs)
         if (!m_inTransaction) {
             m_inTransaction = dm.beginTransaction();
             m_rowsInBatch = 0;
+            m_insertedInBatch = 0;
+            m_bindersBeforeBatch = m_store.state().binders;
         }
         if (!m_rows->next()) {
+            if (m_rows->hasShortfall())
+                m_summary.shortfalls << m_rows->shortfall();
             finish();
             return false;
         }
@@ -315,7 +333,7 @@ bool MirovexImport::step(int budgetMs)
         }
         m_pendingCopies << files;
         ++m_summary.processed;
-        if (++m_rowsInBatch >= kRowsPerBatch || !m_inTransaction) {
+        if (++m_rowsInBatch >= m_rowsPerBatch || !m_inTransaction) {
             commitBatch();
             if (m_finished)
                 return false;
@@ -330,8 +348,12 @@ void MirovexImport::commitBatch()
     if (m_inTransaction) {
         m_inTransaction = false;
         if (!dm.commit()) {
-            // Nothing of this batch was stored: its rows count as not inserted.
+            // Nothing of this batch was stored: its rows count as not inserted, and the
+            // binders and folders they named go again.
             dm.rollback();
+            m_summary.inserted -= m_insertedInBatch;
+            m_insertedInBatch = 0;
+            m_store.state().binders = m_bindersBeforeBatch;
             m_pendingCopies.clear();
             m_summary.error = mf(QStringLiteral("Wystąpił błąd podczas importu danych!"));
             m_rows.reset();
@@ -339,6 +361,7 @@ void MirovexImport::commitBatch()
             return;
         }
     }
+    m_insertedInBatch = 0;
     // Files follow only rows that are stored, never overwriting and never leaving the two folders.
     const QDir source(QFileInfo(m_options.dataFile).absoluteDir().filePath(QStringLiteral("MX_Files")));
     const QString targetFolder = m_store.state().attachmentFolder;

@@ -1,5 +1,7 @@
 #pragma once
+#include "config/Binders.h"
 #include "db/DocumentRecord.h"
+#include "import/JetTable.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -12,8 +14,6 @@
 
 class DA_Baza;
 class GeneralDocumentCopier;
-class JetFile;
-class JetTable;
 
 // What the user chose in the import window.
 struct MirovexOptions
@@ -36,9 +36,12 @@ struct MirovexSummary
     int missingFiles = 0;       // named by an inserted row but not in MX_Files
     int failedFiles = 0;        // in MX_Files but the copy failed (disk full, no rights)
     QString error;              // a row failed: the message shown before the summary
+    // Tables of the data file that gave another number of rows than they hold: the file
+    // is damaged and rows were not imported.
+    QList<JetRowShortfall> shortfalls;
 
-    // "Import został zakończony." with the two counts, and a line on refused, missing and
-    // failed files for each kind there was.
+    // "Import został zakończony." with the two counts, a line on refused, missing and
+    // failed files for each kind there was, and the damaged tables with their counts.
     QString text() const;
 };
 
@@ -48,7 +51,8 @@ struct MirovexSummary
 class MirovexImport
 {
 public:
-    explicit MirovexImport(DA_Baza& store);
+    // rowsPerBatch: rows saved in one transaction (a commit waits for the disk).
+    explicit MirovexImport(DA_Baza& store, int rowsPerBatch = 2000);
     ~MirovexImport();
 
     // Checks the choices and connects: an empty result means ready, otherwise the
@@ -86,6 +90,7 @@ private:
     void finish();
 
     DA_Baza& m_store;
+    const int m_rowsPerBatch;
     MirovexOptions m_options;
     int m_targetGroup = 0;
     std::unique_ptr<JetFile> m_file;
@@ -95,6 +100,8 @@ private:
     bool m_finished = true;
     bool m_inTransaction = false;
     int m_rowsInBatch = 0;
+    int m_insertedInBatch = 0;
+    BinderList m_bindersBeforeBatch;   // what a batch that fails to commit gives back
     QStringList m_pendingCopies;       // stored names of the open batch's inserted rows
     QSet<QString> m_failedCopies;      // each file counted once, however many rows name it
     MirovexSummary m_summary;

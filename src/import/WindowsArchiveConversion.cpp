@@ -75,7 +75,7 @@ private:
 bool Converter::tick(qint64 amount)
 {
     m_done += amount;
-    if (m_progress && !m_progress(m_done, m_total))
+    if (m_progress && !m_progress(qMin(m_done, m_total), m_total))
         m_cancelled = true;
     return !m_cancelled;
 }
@@ -145,7 +145,7 @@ bool Converter::copyTable(TBazaDM& dm, JetFile& file, const TableCopy& table)
     const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(QChar(','));
     if (!insert.prepare(QStringLiteral("insert into %1 (%2) values (%3)").arg(table.name, columns.join(QChar(',')), marks)))
         return false;
-    int sinceTick = 0;
+    qint64 sinceTick = 0;
     while (source.next()) {
         QVariantList values;
         for (int i = 0; i < columns.size(); ++i) {
@@ -174,6 +174,15 @@ bool Converter::copyTable(TBazaDM& dm, JetFile& file, const TableCopy& table)
             if (!tick(kRowsPerProgress))
                 return false;
         }
+    }
+    if (source.hasShortfall()) {
+        m_report.shortfalls << source.shortfall();
+        // The progress was counted from the table definitions: it ends at its end all the same.
+        const qint64 gap = source.rowCount() - source.rowsRead();
+        if (gap > 0)
+            sinceTick += gap;
+        else
+            m_total -= gap;
     }
     return tick(sinceTick);
 }
@@ -289,8 +298,16 @@ QString WindowsArchiveReport::text() const
     QStringList lines;
     lines << QStringLiteral("Dane wersji dla Windows zostały przeniesione do archiwum: %1").arg(archivePath)
           << QStringLiteral("Dokumenty celne: %1").arg(customsRows)
-          << QStringLiteral("Dokumenty ogólne: %1").arg(generalRows)
-          << QStringLiteral("Skopiowane pliki: %1").arg(copiedFiles)
+          << QStringLiteral("Dokumenty ogólne: %1").arg(generalRows);
+    // First, so that the shortened message in the window always shows it.
+    if (!shortfalls.isEmpty()) {
+        lines << QStringLiteral("Plik archiwum jest uszkodzony: liczba odczytanych wierszy nie zgadza się z definicją "
+                                "tabeli. Nowe archiwum zawiera tylko odczytane wiersze; plik wersji dla Windows "
+                                "pozostał bez zmian.");
+        for (const JetRowShortfall& s : shortfalls)
+            lines << QStringLiteral("  ") + s.text();
+    }
+    lines << QStringLiteral("Skopiowane pliki: %1").arg(copiedFiles)
           << QStringLiteral("Brakujące pliki: %1").arg(missingFiles.size());
     for (const QString& m : missingFiles)
         lines << QStringLiteral("  ") + m;

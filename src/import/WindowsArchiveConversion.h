@@ -1,4 +1,7 @@
 #pragma once
+#include "import/JetTable.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +19,9 @@ struct WindowsArchiveReport
     QStringList ungroupedRows;    // "table IDDB n: Grupa g" for rows no group list shows
     QStringList failedCopies;     // stored names in ZV_Files whose copy failed (disk full, no rights)
     QString reportError;          // why the report file could not be written; empty when it was
+    // Tables of the Jet file that gave another number of rows than they hold: the file is
+    // damaged and the new archive lacks rows.
+    QList<JetRowShortfall> shortfalls;
 
     // The lines of the report file and the final message.
     QString text() const;

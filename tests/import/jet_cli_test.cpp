@@ -62,3 +62,38 @@ TEST(JetCli, ConvertJetPrintsTheNewArchiveAndTheCounts)
     EXPECT_EQ(testsupport::readAll(dir.file("nowe/skrytn.skdb")), archive);
     EXPECT_NE(runCli({"convert-jet", dir.file("dane/ZV_Files")}, &out, &err), 0);
 }
+
+// Damaged Jet files: both verbs store the rows they could read, print the counts, name
+// each table with both counts in a line and exit 1; the Jet file is never written.
+TEST(JetCli, DamagedJetFilesExitOneWithTheCounts)
+{
+    testsupport::TestArchive a;
+    testsupport::TempFolder dir;
+    jettest::copyFixture("mirovex", dir.file("mx"));
+    QFile::remove(dir.file("mx/dokumenty.mvx"));
+    jettest::copyFixture("damaged/dokumenty_items.mvx", dir.file("mx/dokumenty.mvx"));
+    jettest::copyFixture("windows-archive/current", dir.file("dane"));
+    QFile::remove(dir.file("dane/skrytn.skdb"));
+    jettest::copyFixture("damaged/skrytn_zv_items.skdb", dir.file("dane/skrytn.skdb"));
+    struct Case { QString jet; QStringList args; const char* out; const char* err; } cases[] = {
+        {dir.file("mx/dokumenty.mvx"),
+         {"--archive", a.path, "import-mirovex", "--group", "2", "--binder", "0", "--folder", "0",
+          dir.file("mx/dokumenty.mvx")},
+         "Wstawiono do bazy dokumentów: 6\n", "the Jet file is damaged: DOK_ITEMS 6 of 8 rows read"},
+        {dir.file("dane/skrytn.skdb"), {"convert-jet", dir.file("dane/skrytn.skdb"), "--to", dir.file("nowe")},
+         "customs documents: 0\ngeneral documents: 4\n", "the Jet file is damaged: ZV_ITEMS 0 of 2 rows read"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray before = testsupport::readAll(c.jet);
+        QByteArray out, err;
+        EXPECT_EQ(runCli(c.args, &out, &err), 1) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(out).contains(QString::fromUtf8(c.out))) << out.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(err).contains(QString::fromUtf8(c.err))) << err.toStdString();
+        EXPECT_EQ(testsupport::readAll(c.jet), before);
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.file("nowe/skrytn.skdb"))) << "the rows read are kept";
+    QSqlQuery q = a.dm.newQuery();
+    q.exec("select count(*) from DK_ITEMS where Grupa=2");
+    q.next();
+    EXPECT_EQ(q.value(0).toInt(), 6);
+}

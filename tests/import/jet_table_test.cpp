@@ -42,8 +42,40 @@ TEST(JetTable, ReadsEveryTableLikeMdbExport)
                 ++row;
             }
             EXPECT_EQ(row, expected.size());
+            EXPECT_EQ(table.rowsRead(), expected.size() - 1);
+            EXPECT_FALSE(table.hasShortfall()) << c.file << " " << name.toStdString();
         }
     }
+}
+
+// A few bytes changed in a data page (row entries marked deleted, a page claimed by another
+// table): libmdb skips those rows without a word; the table tells it against its own count.
+TEST(JetTable, DamagedDataPageShowsAsShortfall)
+{
+    struct Case { const char* file; const char* table; qint64 read, announced; } cases[] = {
+        {"damaged/dokumenty_items.mvx", "DOK_ITEMS", 6, 8},
+        {"damaged/dokumenty_osoby.mvx", "DOK_OSOBY", 3, 4},
+        {"damaged/skrytn_zv_items.skdb", "ZV_ITEMS", 0, 2},
+    };
+    for (const auto& c : cases) {
+        JetFile file(fixture(c.file));
+        JetTable table(file, c.table);
+        ASSERT_TRUE(table.isOpen()) << c.file;
+        while (table.next()) {
+        }
+        EXPECT_TRUE(table.hasShortfall()) << c.file;
+        const JetRowShortfall s = table.shortfall();
+        EXPECT_EQ(s.table, c.table);
+        EXPECT_EQ(s.read, c.read) << c.file;
+        EXPECT_EQ(s.announced, c.announced) << c.file;
+        EXPECT_EQ(static_cast<qint64>(mdbExport(fixture(c.file), c.table).size() - 1), c.read)
+            << "mdb-export skips the same rows";
+    }
+    // Before the end nothing is claimed: the rest may still come.
+    JetFile file(fixture("damaged/dokumenty_items.mvx"));
+    JetTable table(file, "DOK_ITEMS");
+    ASSERT_TRUE(table.next());
+    EXPECT_FALSE(table.hasShortfall());
 }
 
 TEST(JetTable, TypedValuesAndLookups)

@@ -4,6 +4,7 @@
 #include "import/MirovexImport.h"
 
 #include <QDirIterator>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -347,4 +348,118 @@ TEST(MirovexImport, StepsAndSettings)
     testsupport::writeAll(dir.file("mx.ini"), "[Baza]\r\nPlik=C:\\Dane\\dokumenty.mvx\r\n");
     EXPECT_EQ(MirovexImport::lastDataFile(dir.file("mx.ini")), "C:\\Dane\\dokumenty.mvx");
     EXPECT_EQ(MirovexImport::lastDataFile(dir.file("brak.ini")), "");
+}
+
+// A data file with a few bytes changed in a data page: libmdb skips rows without a word.
+// The import stores what it could read, and the summary names each table with the rows
+// read and the rows its definition holds; the file itself stays as it was.
+TEST(MirovexImport, DamagedFileTellsTheRowsItCouldNotRead)
+{
+    struct Case { const char* damaged; int processed; const char* line; } cases[] = {
+        {"damaged/dokumenty_items.mvx", 6, "Tabela DOK_ITEMS: odczytano wierszy: 6, definicja tabeli podaje: 8"},
+        {"damaged/dokumenty_osoby.mvx", 8, "Tabela DOK_OSOBY: odczytano wierszy: 3, definicja tabeli podaje: 4"},
+    };
+    for (const auto& c : cases) {
+        MirovexFixture f;
+        QFile::remove(f.dataFile);
+        jettest::copyFixture(c.damaged, f.dataFile);
+        const QByteArray before = testsupport::readAll(f.dataFile);
+        QString message;
+        const MirovexSummary s = f.run(3, 1, false, &message);
+        ASSERT_TRUE(message.isEmpty()) << message.toStdString();
+        EXPECT_EQ(s.processed, c.processed) << c.damaged;
+        EXPECT_EQ(s.inserted, c.processed);
+        EXPECT_EQ(f.ids().size(), c.processed);
+        EXPECT_TRUE(s.text().endsWith(QStringLiteral("\n\nPlik z bazą danych jest uszkodzony: liczba odczytanych "
+                                                     "wierszy nie zgadza się z definicją tabeli.\n")
+                                      + QString::fromUtf8(c.line)))
+            << s.text().toStdString();
+        EXPECT_EQ(testsupport::readAll(f.dataFile), before) << "the data file is only read";
+    }
+}
+
+namespace {
+
+// Another connection reading the archive: while it holds its read lock, no commit of
+// the archive can finish (the rollback journal needs the file to itself).
+struct ReaderHoldingTheArchive
+{
+    explicit ReaderHoldingTheArchive(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec("begin");
+        q.exec("select count(*) from DK_ITEMS");
+        locked = q.next();
+    }
+    ~ReaderHoldingTheArchive()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name);
+            QSqlQuery(db).exec("rollback");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    const QString name = QStringLiteral("reader");
+    bool locked = false;
+};
+
+// The archive's own connection gives up waiting for a lock soon.
+void shortBusyWait(TBazaDM& dm)
+{
+    QSqlQuery q = dm.newQuery();
+    ASSERT_TRUE(q.exec("PRAGMA busy_timeout=200"));
+}
+
+} // namespace
+
+// A batch whose commit fails is rolled back whole: its rows are not counted as inserted,
+// its files are not copied, and the binders its rows named leave the dictionary again,
+// so nothing is written for documents that do not exist.
+TEST(MirovexImport, FailedCommitCountsOnlyWhatWasCommitted)
+{
+    // The only batch fails: nothing inserted, the dictionary as before.
+    {
+        MirovexFixture f;
+        shortBusyWait(f.archive.dm);
+        ReaderHoldingTheArchive reader(f.archive.path);
+        ASSERT_TRUE(reader.locked);
+        const MirovexSummary s = f.run(3, 1);
+        EXPECT_EQ(s.error, "Wystąpił błąd podczas importu danych!");
+        EXPECT_EQ(s.inserted, 0);
+        EXPECT_TRUE(s.text().contains("Wstawiono do bazy dokumentów: 0"));
+        EXPECT_TRUE(f.archive.state.binders.items().isEmpty());
+        EXPECT_FALSE(f.archive.state.binders.changed());
+        EXPECT_FALSE(MirovexImport::saveBinders(*f.archive.store));
+        EXPECT_TRUE(jettest::folderContents(f.filesFolder()).isEmpty());
+    }
+    // Three rows a batch; the second batch fails: the first three stay, with their binders and files.
+    MirovexFixture f;
+    shortBusyWait(f.archive.dm);
+    MirovexImport import(*f.archive.store, 3);
+    ASSERT_TRUE(import.start({f.dataFile, 3, 1, false}).isEmpty());
+    for (int row = 0; row < 3; ++row)
+        ASSERT_TRUE(import.step(0));
+    {
+        ReaderHoldingTheArchive reader(f.archive.path);
+        ASSERT_TRUE(reader.locked);
+        while (import.step(0)) {
+        }
+    }
+    const MirovexSummary& s = import.summary();
+    EXPECT_EQ(s.error, "Wystąpił błąd podczas importu danych!");
+    EXPECT_EQ(s.processed, 6);
+    EXPECT_EQ(s.inserted, 3);
+    EXPECT_EQ(f.ids().size(), 3);
+    BinderList& binders = f.archive.state.binders;
+    EXPECT_NE(binders.find("Kowalski Jan"), nullptr);
+    EXPECT_NE(binders.find("Bank Śląski S.A."), nullptr);
+    EXPECT_EQ(binders.find("Łęcka Żaneta"), nullptr) << "named only by a row that was rolled back";
+    EXPECT_TRUE(QFileInfo::exists(QDir(f.filesFolder()).filePath("{03E0A813-BDC2-AE99-63D2-E49085EF3430}.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(f.filesFolder()).filePath("{98418117-7906-1596-44F9-794CDD933160}.txt")));
+    ASSERT_TRUE(MirovexImport::saveBinders(*f.archive.store));
+    EXPECT_FALSE(testsupport::readAll(f.archive.state.binderFile).contains("Łęcka"));
 }

@@ -198,3 +198,40 @@ TEST(WindowsArchive, TakeOverQuestionAndFolder)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith("Dane wersji dla Windows zostały przeniesione do archiwum: "));
 }
+
+// A Jet file whose customs data page is claimed by another table: the new archive holds
+// the rows that could be read, and the report and the final message of the take-over
+// name the table with both counts; the old folder stays byte for byte; the progress still
+// ends full, though fewer rows came than the definitions counted.
+TEST(WindowsArchive, DamagedTableIsReportedWithItsCounts)
+{
+    ConversionFixture f("current");
+    QFile::remove(f.jet);
+    jettest::copyFixture("damaged/skrytn_zv_items.skdb", f.jet);
+    const QStringList before = jettest::folderContents(f.oldFolder());
+    const QString line = "  Tabela ZV_ITEMS: odczytano wierszy: 0, definicja tabeli podaje: 2";
+    QPair<qint64, qint64> last;
+    ASSERT_TRUE(f.convert(nullptr, [&](qint64 done, qint64 total) {
+        last = {done, total};
+        return true;
+    }));
+    EXPECT_EQ(last.first, last.second) << "the progress ends full, so the window's progress closes";
+    EXPECT_EQ(f.report.customsRows, 0);
+    EXPECT_EQ(f.report.generalRows, 4);
+    ASSERT_EQ(f.report.shortfalls.size(), 1);
+    EXPECT_EQ(f.report.shortfalls[0].read, 0);
+    EXPECT_EQ(f.report.shortfalls[0].announced, 2);
+    EXPECT_TRUE(f.report.text().contains("Plik archiwum jest uszkodzony")) << f.report.text().toStdString();
+    EXPECT_TRUE(f.report.text().contains("\n" + line + "\n"));
+    EXPECT_TRUE(testsupport::readAll(f.report.reportPath).contains(line.toUtf8()));
+    EXPECT_EQ(jettest::folderContents(f.oldFolder()), before);
+
+    // The window's take-over shows the same lines in its final message.
+    testsupport::RecordingDialogs dialogs;
+    dialogs.answers = {UserDialogs::Yes};
+    dialogs.files = {f.dir.file("przez okno")};
+    EXPECT_EQ(WindowsArchiveTakeOver::offer(f.jet), f.dir.file("przez okno/skrytn.skdb"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("\n" + line + "\n")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(jettest::folderContents(f.oldFolder()), before);
+}

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QProgressBar>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 using testsupport::RecordingDialogs;
@@ -143,4 +144,61 @@ TEST(ImportDanychWindow, DecliningTheTakeOverWritesNothing)
     EXPECT_TRUE(rig.window.startupAbandoned());
     EXPECT_EQ(script.shown, 2);
     EXPECT_EQ(QDir(old.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"dane"}));
+}
+
+// What the window says and remembers follows what reached the archive: a commit that
+// another program's read lock makes fail leaves the result flag clear and the summary at
+// 0 inserted; a damaged data file imports the rows it could read and the summary names
+// the table with both counts.
+TEST(ImportDanychWindow, FailedCommitAndDamagedFileInTheSummary)
+{
+    testsupport::TestArchive a;
+    a.state.setCurrentGroup(2);
+    testsupport::TempFolder data;
+    jettest::copyFixture("mirovex", data.file("mx"));
+    QFile::remove(data.file("mx/dokumenty.mvx"));
+    jettest::copyFixture("damaged/dokumenty_items.mvx", data.file("mx/dokumenty.mvx"));
+    a.state.otherProgramSettings = data.file("mx.ini");
+    testsupport::writeAll(a.state.otherProgramSettings, ("[Baza]\r\nPlik=" + data.file("mx/dokumenty.mvx") + "\r\n").toUtf8());
+    RecordingDialogs dialogs;
+    TFormImportDanych d(a.state, *a.store);
+    const auto importOnce = [&] {
+        withDialog(d, [&] {
+            d.findChild<QComboBox*>("AdvComboBoxSegregator")->setCurrentIndex(3);
+            d.findChild<QComboBox*>("AdvComboBoxTeczka")->setCurrentIndex(0);
+            d.findChild<QPushButton*>("ButtonZapisz")->click();
+        });
+    };
+
+    {
+        QSqlQuery pragma = a.dm.newQuery();
+        ASSERT_TRUE(pragma.exec("PRAGMA busy_timeout=200"));
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        reader.setDatabaseName(a.path);
+        ASSERT_TRUE(reader.open());
+        QSqlQuery q(reader);
+        q.exec("begin");
+        q.exec("select count(*) from DK_ITEMS");
+        ASSERT_TRUE(q.next());
+        importOnce();
+        q.exec("rollback");
+    }
+    QSqlDatabase::database("reader").close();
+    QSqlDatabase::removeDatabase("reader");
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[0], "Wystąpił błąd podczas importu danych!");
+    EXPECT_TRUE(dialogs.messages[1].contains("Wstawiono do bazy dokumentów: 0")) << dialogs.messages[1].toStdString();
+    EXPECT_FALSE(d.result());
+    EXPECT_EQ(rows(a.dm, "DK_ITEMS"), 0);
+    EXPECT_FALSE(a.state.binders.changed());
+
+    dialogs.messages.clear();
+    importOnce();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Import został zakończony.\n\nWszystkich dokumentów: 6\n\n"
+                                               "Wstawiono do bazy dokumentów: 6"));
+    EXPECT_TRUE(dialogs.messages[0].endsWith("\nTabela DOK_ITEMS: odczytano wierszy: 6, definicja tabeli podaje: 8"))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(d.result());
+    EXPECT_EQ(rows(a.dm, "DK_ITEMS"), 6);
 }
