@@ -427,8 +427,12 @@ QString AttachmentCommands::DeleteFileQuestion(const P_DocFile& attachment, int 
 QString AttachmentCommands::DeleteAttachmentQuestion(const P_DocFile& attachment)
 {
     QString text = kom("Czy chcesz usunąć załącznik?") + QStringLiteral("\n\n") + shownAttachmentName(attachment);
-    for (const P_FileItem& f : attachment.Files)
-        text += QStringLiteral("\n  ") + shownFileName(f);
+    // A long list is cut short: the question must fit on the screen.
+    constexpr qsizetype kShown = 10;
+    for (qsizetype k = 0; k < attachment.Files.size() && k < kShown; ++k)
+        text += QStringLiteral("\n  ") + shownFileName(attachment.Files.at(k));
+    if (attachment.Files.size() > kShown)
+        text += QStringLiteral("\n  … (+%1)").arg(attachment.Files.size() - kShown);
     return text;
 }
 
