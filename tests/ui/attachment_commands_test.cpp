@@ -653,6 +653,13 @@ TEST(AttachmentCommands, PastedIntoAnotherArchiveHeldFilesMoveIntoItsFilesFolder
     const QString second = holdThenOpenAnother(r, elsewhere, &first);
     const QString secondFolder = r.rig.state.attachmentFolder;
     ASSERT_NE(QDir(firstFolder).canonicalPath(), QDir(secondFolder).canonicalPath());
+    // A file of the second archive already has the cut file's stored name: it is kept.
+    QString clash;
+    for (const QString& name : filesIn(firstFolder))
+        if (contentOf(firstFolder + name) == contentOf(r.jpg2))
+            clash = name;
+    ASSERT_FALSE(clash.isEmpty());
+    ASSERT_TRUE(testsupport::writeAll(secondFolder + clash, "inny plik"));
 
     r.selectFileRow(0);
     r.trigger("Wklejwycietyplik1");
@@ -672,6 +679,9 @@ TEST(AttachmentCommands, PastedIntoAnotherArchiveHeldFilesMoveIntoItsFilesFolder
         }
     }
     EXPECT_EQ(listed.size(), 3);
+    EXPECT_FALSE(listed.contains(clash));
+    EXPECT_EQ(contentOf(secondFolder + clash), "inny plik");
+    listed << clash;
     listed.sort();
     EXPECT_EQ(filesIn(secondFolder), listed);
     // The first archive keeps only what its document still lists.
