@@ -2,6 +2,8 @@
 
 #include "attachments/AttachmentMerge.h"
 #include "attachments/FileNames.h"
+#include "base/Guid.h"
+#include "base/PathInside.h"
 #include "base/UserDialogs.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
@@ -12,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +35,81 @@ QString storedPath(const QString& storedName)
 bool validAttachment(const DA_Item& doc, int i)
 {
     return i >= 0 && i < doc.attachments().size();
+}
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    // Nothing recorded: taken while no other archive could have been open.
+    if (a.isEmpty() || b.isEmpty())
+        return true;
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+// The name a file is shown under: its display name and the stored file's extension.
+QString shownFileName(const P_FileItem& f)
+{
+    const qsizetype dot = f.StoredName.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot > 0 ? f.StoredName.mid(dot) : QString();
+    return f.Name.trimmed().isEmpty() ? f.StoredName : f.Name + ext;
+}
+
+QString shownAttachmentName(const P_DocFile& a)
+{
+    QString name = a.Code.trimmed().isEmpty() ? kom("[brak nazwy]") : a.Code;
+    if (!a.Number.trimmed().isEmpty())
+        name += QStringLiteral(" ") + a.Number;
+    return name;
+}
+
+bool syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Copies source to target, which must not exist yet: written, synced, then read back
+// and compared with the source byte for byte. On any failure the target is removed.
+bool copyVerified(const QString& source, const QString& target, QString* why)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = in.errorString();
+        return false;
+    }
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *why = out.errorString();
+        return false;
+    }
+    bool ok = true;
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.flush() && ::fsync(out.handle()) == 0;
+    if (!ok)
+        *why = out.error() != QFileDevice::NoError ? out.errorString() : in.errorString();
+    out.close();
+    if (ok) {
+        QFile back(target);
+        ok = back.open(QIODevice::ReadOnly) && in.seek(0) && back.size() == in.size();
+        while (ok && !in.atEnd())
+            ok = in.read(1 << 20) == back.read(1 << 20);
+        ok = ok && back.atEnd();
+        if (!ok)
+            *why = kom("Kopia różni się od oryginału");
+    }
+    ok = ok && syncFolder(QFileInfo(target).absolutePath());
+    if (!ok)
+        QFile::remove(target);
+    return ok;
 }
 
 } // namespace
@@ -176,7 +256,7 @@ bool AttachmentCommands::CutFileIntoNewAttachment(DA_Item& doc, int i, int k)
     return Save(doc, before);
 }
 
-bool AttachmentCommands::CutFile(DA_Item& doc, int i, int k, P_FileItem& held)
+bool AttachmentCommands::CutFile(DA_Item& doc, int i, int k, HeldFile& held)
 {
     if (!validAttachment(doc, i) || k < 0 || k >= doc.attachments().at(i).Files.size())
         return false;
@@ -186,25 +266,33 @@ bool AttachmentCommands::CutFile(DA_Item& doc, int i, int k, P_FileItem& held)
     if (!Save(doc, before))
         return false;
     // The earlier cut file is given up; it goes unless a document took it in since.
-    if (!held.StoredName.isEmpty() && held.StoredName != entry.StoredName)
-        deleteUnreferenced(held.StoredName);
-    held = entry;
+    const QString folder = CurrentFolder();
+    if (held.isHeld() && !(held.entry.StoredName == entry.StoredName && sameFolder(held.folder, folder)))
+        letGo(held.folder, held.entry.StoredName);
+    held = {entry, folder};
     return true;
 }
 
-bool AttachmentCommands::PasteCutFile(DA_Item& doc, int i, P_FileItem& held)
+bool AttachmentCommands::PasteCutFile(DA_Item& doc, int i, HeldFile& held)
 {
-    if (!validAttachment(doc, i) || held.StoredName.isEmpty())
+    if (!validAttachment(doc, i) || !held.isHeld())
+        return false;
+    const bool elsewhere = !sameFolder(held.folder, CurrentFolder());
+    QList<P_FileItem> entries{held.entry};
+    if (elsewhere && !BringIn(entries, held.folder))
         return false;
     const P_DocFiles before = doc.attachments();
-    doc.attachments()[i].Files.append(held);
+    doc.attachments()[i].Files.append(entries.first());
+    // A failed save removes the copy just brought in (a new stored name of the document).
     if (!Save(doc, before))
         return false;
-    held = P_FileItem{};
+    if (elsewhere)
+        QFile::remove(pathInside(held.folder, held.entry.StoredName));
+    held = HeldFile{};
     return true;
 }
 
-bool AttachmentCommands::Detach(DA_Item& doc, int i, P_DocFile& held)
+bool AttachmentCommands::Detach(DA_Item& doc, int i, HeldAttachment& held)
 {
     if (!validAttachment(doc, i))
         return false;
@@ -213,40 +301,139 @@ bool AttachmentCommands::Detach(DA_Item& doc, int i, P_DocFile& held)
     doc.attachments().RemoveAttachment(i);
     if (!Save(doc, before))
         return false;
-    if (held.Held) {
-        for (const P_FileItem& f : std::as_const(held.Files))
-            deleteUnreferenced(f.StoredName);
-        held.Clear();
-    }
-    held = taken;
-    held.Held = true;
+    if (held.isHeld())
+        for (const P_FileItem& f : std::as_const(held.attachment.Files))
+            letGo(held.folder, f.StoredName);
+    held.attachment = taken;
+    held.attachment.Held = true;
+    held.folder = CurrentFolder();
     return true;
 }
 
-bool AttachmentCommands::InsertDetached(DA_Item& doc, P_DocFile& held)
+bool AttachmentCommands::InsertDetached(DA_Item& doc, HeldAttachment& held)
 {
-    if (!held.Held)
+    if (!held.isHeld())
         return false;
-    P_DocFile copy = held;
+    P_DocFile copy = held.attachment;
     copy.Held = false;
+    const bool elsewhere = !sameFolder(held.folder, CurrentFolder());
+    if (elsewhere && !BringIn(copy.Files, held.folder))
+        return false;
     if (!Append(doc, copy))
         return false;
-    held.Clear();
-    held.Held = false;
+    if (elsewhere)
+        for (const P_FileItem& f : std::as_const(held.attachment.Files))
+            if (P_DocFiles::IsPlainStoredName(f.StoredName))
+                QFile::remove(pathInside(held.folder, f.StoredName));
+    held = HeldAttachment{};
     return true;
 }
 
-void AttachmentCommands::DisposeHeld(P_FileItem& cut, P_DocFile& detached)
+void AttachmentCommands::DisposeHeld(HeldFile& cut, HeldAttachment& detached)
 {
-    if (!cut.StoredName.isEmpty())
-        deleteUnreferenced(cut.StoredName);
-    cut = P_FileItem{};
-    if (detached.Held) {
-        for (const P_FileItem& f : std::as_const(detached.Files))
-            deleteUnreferenced(f.StoredName);
-        detached.Clear();
-        detached.Held = false;
+    if (cut.isHeld())
+        letGo(cut.folder, cut.entry.StoredName);
+    cut = HeldFile{};
+    if (detached.isHeld())
+        for (const P_FileItem& f : std::as_const(detached.attachment.Files))
+            letGo(detached.folder, f.StoredName);
+    detached = HeldAttachment{};
+}
+
+QString AttachmentCommands::CurrentFolder()
+{
+    return ProgramState::instance().attachmentFolder;
+}
+
+bool AttachmentCommands::BringIn(QList<P_FileItem>& entries, const QString& folder)
+{
+    const QString target = CurrentFolder();
+    QList<P_FileItem> brought = entries;
+    QStringList made;
+    for (P_FileItem& f : brought) {
+        if (f.StoredName.isEmpty())
+            continue;
+        QString why;
+        bool ok = P_DocFiles::IsPlainStoredName(f.StoredName) && !target.isEmpty();
+        if (ok) {
+            // Kept under its name unless that name is taken here (by a file or a listing).
+            auto taken = [&](const QString& name) {
+                const QFileInfo info(pathInside(target, name));
+                return info.exists() || info.isSymLink() || IsReferenced(name);
+            };
+            const qsizetype dot = f.StoredName.lastIndexOf(QLatin1Char('.'));
+            QString name = f.StoredName;
+            for (int tries = 0; tries < 8 && taken(name); ++tries)
+                name = NewGuidName() + (dot > 0 ? f.StoredName.mid(dot) : QString());
+            ok = !taken(name) && copyVerified(pathInside(folder, f.StoredName), pathInside(target, name), &why);
+            if (ok) {
+                made << pathInside(target, name);
+                f.StoredName = name;
+            }
+        }
+        if (!ok) {
+            for (const QString& path : std::as_const(made))
+                QFile::remove(path);
+            QString text = kom("Nie można skopiować pliku do katalogu plików") + QStringLiteral(":\n\n") +
+                           shownFileName(f) + QStringLiteral("\n") +
+                           QDir::toNativeSeparators(pathInside(folder, f.StoredName));
+            if (!why.isEmpty())
+                text += QStringLiteral("\n\n") + why;
+            UserDialogs::current().showMessage(text);
+            return false;
+        }
     }
+    entries = brought;
+    return true;
+}
+
+bool AttachmentCommands::Locate(const DA_Item& doc, AttachmentRef& ref)
+{
+    if (ref.documentId.isEmpty() || doc.id() != ref.documentId)
+        return false;
+    const P_DocFiles& list = doc.attachments();
+    int at = -1;
+    if (validAttachment(doc, ref.attachment) && list.at(ref.attachment).id() == ref.attachmentId)
+        at = ref.attachment;
+    for (int j = 0; at < 0 && j < list.size(); ++j)
+        if (list.at(j).id() == ref.attachmentId)
+            at = j;
+    if (at < 0)
+        return false;
+    ref.attachment = at;
+    if (ref.file < 0)
+        return true;
+    const QList<P_FileItem>& files = list.at(at).Files;
+    if (ref.file < files.size() && files.at(ref.file).StoredName == ref.storedName)
+        return true;
+    for (int k = 0; k < files.size(); ++k) {
+        if (files.at(k).StoredName == ref.storedName) {
+            ref.file = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString AttachmentCommands::DeleteFileQuestion(const P_DocFile& attachment, int k)
+{
+    QString text = kom("Czy chcesz usunąć plik załącznika?");
+    if (k >= 0 && k < attachment.Files.size())
+        text += QStringLiteral("\n\n") + shownFileName(attachment.Files.at(k)) + QStringLiteral("\n(") +
+                shownAttachmentName(attachment) + QStringLiteral(")");
+    return text;
+}
+
+QString AttachmentCommands::DeleteAttachmentQuestion(const P_DocFile& attachment)
+{
+    QString text = kom("Czy chcesz usunąć załącznik?") + QStringLiteral("\n\n") + shownAttachmentName(attachment);
+    // A long list is cut short: the question must fit on the screen.
+    constexpr qsizetype kShown = 10;
+    for (qsizetype k = 0; k < attachment.Files.size() && k < kShown; ++k)
+        text += QStringLiteral("\n  ") + shownFileName(attachment.Files.at(k));
+    if (attachment.Files.size() > kShown)
+        text += QStringLiteral("\n  … (+%1)").arg(attachment.Files.size() - kShown);
+    return text;
 }
 
 bool AttachmentCommands::IsReferenced(const QString& storedName)
@@ -262,6 +449,14 @@ void AttachmentCommands::deleteUnreferenced(const QString& storedName)
     const QString path = storedPath(storedName);
     if (!path.isEmpty() && !IsReferenced(storedName))
         QFile::remove(path);
+}
+
+void AttachmentCommands::letGo(const QString& folder, const QString& storedName)
+{
+    if (sameFolder(folder, CurrentFolder()))
+        deleteUnreferenced(storedName);
+    else if (P_DocFiles::IsPlainStoredName(storedName))
+        QFile::remove(pathInside(folder, storedName));   // its archive's record let it go when it was taken
 }
 
 ViewTarget AttachmentCommands::ViewTargetFor(const P_DocFile& attachment, int k, const QString& pdfProgram)

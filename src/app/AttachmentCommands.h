@@ -8,6 +8,33 @@
 class DA_Baza;
 class DA_Item;
 
+// What a row of the attachment list points at, taken when the list was filled: the
+// document, the attachment (its identity in memory and its place) and the file.
+struct AttachmentRef
+{
+    QString documentId;
+    QString attachmentId;
+    int attachment = -1;
+    int file = -1;          // -1: the row shows no file
+    QString storedName;     // of that file
+};
+
+// A file cut out of its attachment, or an attachment detached from its document,
+// waiting to be pasted. folder is the files folder of the archive it was taken from:
+// another archive may be open by the time it is pasted.
+struct HeldFile
+{
+    P_FileItem entry;
+    QString folder;
+    bool isHeld() const { return !entry.StoredName.isEmpty(); }
+};
+struct HeldAttachment
+{
+    P_DocFile attachment;   // its Held flag tells whether one is held
+    QString folder;
+    bool isHeld() const { return attachment.Held; }
+};
+
 // Where a file is shown: the viewing copy, opened by program when one is set for PDF
 // files, else by the desktop's default application.
 struct ViewTarget
@@ -47,14 +74,25 @@ public:
     // "Zamień na PDF" on files (indices) of attachment i, saved.
     bool MergeFiles(DA_Item& doc, int i, const QList<int>& files);
 
-    // The held cut file and detached attachment of the main window.
+    // Whether ref points into doc, the document selected now: same document, the same
+    // attachment (found again by identity when the list was reordered, ref's place then
+    // updated) and, for a file row, the same stored file.
+    static bool Locate(const DA_Item& doc, AttachmentRef& ref);
+    // The delete questions, naming what they delete.
+    static QString DeleteFileQuestion(const P_DocFile& attachment, int k);
+    static QString DeleteAttachmentQuestion(const P_DocFile& attachment);
+
+    // The held cut file and detached attachment of the main window. Pasting into
+    // another archive than the one they came from first copies their stored files in
+    // (verified); only once the document is saved does the first archive's copy go.
+    // A failed copy changes nothing in either archive and names the file.
     bool CutFileIntoNewAttachment(DA_Item& doc, int i, int k);
-    bool CutFile(DA_Item& doc, int i, int k, P_FileItem& held);
-    bool PasteCutFile(DA_Item& doc, int i, P_FileItem& held);
-    bool Detach(DA_Item& doc, int i, P_DocFile& held);
-    bool InsertDetached(DA_Item& doc, P_DocFile& held);
+    bool CutFile(DA_Item& doc, int i, int k, HeldFile& held);
+    bool PasteCutFile(DA_Item& doc, int i, HeldFile& held);
+    bool Detach(DA_Item& doc, int i, HeldAttachment& held);
+    bool InsertDetached(DA_Item& doc, HeldAttachment& held);
     // At the end of the program: deletes what is still held, unless a document refers to it.
-    void DisposeHeld(P_FileItem& cut, P_DocFile& detached);
+    void DisposeHeld(HeldFile& cut, HeldAttachment& detached);
 
     // Whether any document of the archive still refers to the stored name.
     bool IsReferenced(const QString& storedName);
@@ -64,8 +102,19 @@ public:
     // Makes the viewing copy of file k and has it opened (through UserDialogs).
     static void View(const P_DocFile& attachment, int k, const QString& pdfProgram);
 
+    // The files folder of the archive open now.
+    static QString CurrentFolder();
+    // Copies the stored files of entries from folder into the files folder of the
+    // archive open now, each synced and compared with its source; a stored name taken
+    // there gets a new one (entries are updated). All or nothing: after a failure the
+    // copies made are removed and the message names the file.
+    bool BringIn(QList<P_FileItem>& entries, const QString& folder);
+
 private:
     void deleteUnreferenced(const QString& storedName);
+    // A held file given up: deleted from the folder it lies in, unless (in the archive
+    // open now) a document refers to it.
+    void letGo(const QString& folder, const QString& storedName);
 
     DA_Baza& m_baza;
 };

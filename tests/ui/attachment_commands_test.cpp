@@ -451,3 +451,293 @@ TEST(AttachmentEditor, AMergeOfAnUnreadablePictureNamesItAndChangesNothing)
     EXPECT_TRUE(r.dialogs.messages.last().contains("zepsuty")) << r.dialogs.messages.last().toStdString();
     EXPECT_FALSE(editor.changed());
 }
+
+namespace {
+
+// A user's click on a document's row in the document list.
+void clickDocument(AttRig& r, const QString& id)
+{
+    auto* list = r.rig.find<QTableView>("ListViewItems");
+    const int row = r.rig.baza.items.rowOf(id);
+    ASSERT_GE(row, 0);
+    int column = 0;
+    while (list->isColumnHidden(column) || list->columnWidth(column) == 0)
+        ++column;
+    const QModelIndex index = list->model()->index(row, column);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    ASSERT_EQ(r.rig.window.selectedDocument()->id(), id);
+}
+
+QStringList storedNames(const DA_Item& item)
+{
+    QStringList names;
+    for (const P_DocFile& a : item.attachments())
+        for (const P_FileItem& f : a.Files)
+            names << f.StoredName;
+    return names;
+}
+
+// Answers like RecordingDialogs, after running whatever the user does while asked.
+class DialogsWithHands : public RecordingDialogs
+{
+public:
+    std::function<void()> whileAsked;
+    Answer ask(const QString& text, const QString& caption) override
+    {
+        if (whileAsked)
+            std::exchange(whileAsked, {})();
+        return RecordingDialogs::ask(text, caption);
+    }
+};
+
+} // namespace
+
+TEST(AttachmentCommands, AClickOnAnotherDocumentTurnsTheRowCommandsOffAtOnce)
+{
+    struct Case { const char* command; bool popup; };
+    const Case cases[] = {{"ButtonUsunPrzypisanie", false}, {"ButtonUsun", false}, {"ButtonPokaz", false},
+                          {"ButtonPrzypisz", false}, {"ButtonEdytuj", false}, {"Wytnijplik1", true},
+                          {"WytnijplikJakoNowyZalacznik1", true}, {"Wypnijzalacznik1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        AttRig r;
+        const QString b = r.show({r.attachment("Faktura", {r.jpg2, r.txt})}, "Drugi");
+        const QString a = r.show({r.attachment("Umowa", {r.jpg1, r.pdf})}, "Pierwszy");
+        const QStringList filesOfA = storedNames(r.stored(a)), filesOfB = storedNames(r.stored(b));
+        const QStringList onDisk = r.storedFiles();
+        r.selectFileRow(1);   // the second file of A
+        ASSERT_TRUE(r.rig.find<QPushButton>("ButtonUsunPrzypisanie")->isEnabled());
+
+        // The click and the command come before the timer has shown B's attachments.
+        clickDocument(r, b);
+        for (const char* name : {"ButtonPrzypisz", "ButtonSkanuj", "ButtonUsunPrzypisanie", "ButtonPokaz",
+                                 "ButtonEdytuj", "ButtonUsun"})
+            EXPECT_FALSE(r.rig.find<QPushButton>(name)->isEnabled()) << name;
+        EXPECT_EQ(r.rig.window.attachmentPanel()->selectedRow(), nullptr);
+        r.dialogs.answers = {UserDialogs::Yes};
+        r.dialogs.fileLists = {{r.txt}};
+        if (c.popup) {
+            Q_EMIT r.rig.find<QMenu>("PopupMenuAkcjeZalacznik")->aboutToShow();
+            QAction* action = r.rig.find<QAction>(c.command);
+            EXPECT_FALSE(action->isEnabled());
+            action->trigger();
+        } else {
+            r.click(c.command);
+        }
+        EXPECT_TRUE(r.dialogs.questions.isEmpty());
+        EXPECT_TRUE(r.dialogs.opened.isEmpty());
+        EXPECT_EQ(storedNames(r.stored(b)), filesOfB);
+        EXPECT_EQ(storedNames(r.stored(a)), filesOfA);
+        EXPECT_EQ(r.storedFiles(), onDisk);
+    }
+}
+
+TEST(AttachmentCommands, TheDeleteQuestionsNameWhatGoesAndAMoveAwayMeanwhileDeletesNothing)
+{
+    AttRig r;
+    const QString b = r.show({r.attachment("Faktura", {r.jpg2})}, "Drugi");
+    const QString a = r.show({r.attachment("Umowa", {r.jpg1, r.pdf})}, "Pierwszy");
+
+    r.selectFileRow(1);
+    r.click("ButtonUsunPrzypisanie");   // answered Cancel
+    ASSERT_EQ(r.dialogs.questions.size(), 1);
+    EXPECT_TRUE(r.dialogs.questions.last().startsWith("Czy chcesz usunąć plik załącznika?"));
+    EXPECT_TRUE(r.dialogs.questions.last().contains("umowa.pdf")) << r.dialogs.questions.last().toStdString();
+    EXPECT_FALSE(r.dialogs.questions.last().contains("skan1"));
+    r.selectFileRow(0);
+    r.click("ButtonUsun");
+    EXPECT_TRUE(r.dialogs.questions.last().startsWith("Czy chcesz usunąć załącznik?"));
+    EXPECT_TRUE(r.dialogs.questions.last().contains("Umowa"));
+    EXPECT_TRUE(r.dialogs.questions.last().contains("skan1.jpg"));
+    EXPECT_TRUE(r.dialogs.questions.last().contains("umowa.pdf"));
+
+    // The user answers "Tak" after having clicked another document: nothing goes.
+    const QStringList filesOfA = storedNames(r.stored(a)), filesOfB = storedNames(r.stored(b));
+    const QStringList onDisk = r.storedFiles();
+    for (const char* command : {"ButtonUsunPrzypisanie", "ButtonUsun"}) {
+        SCOPED_TRACE(command);
+        DialogsWithHands hands;
+        r.rig.window.OdswiezListe(false, a);
+        r.rig.window.TimerShowInfoDokTimer();
+        r.selectFileRow(0);
+        hands.whileAsked = [&] { clickDocument(r, b); };
+        hands.answers = {UserDialogs::Yes};
+        r.click(command);
+        EXPECT_EQ(hands.questions.size(), 1);
+        EXPECT_EQ(storedNames(r.stored(a)), filesOfA);
+        EXPECT_EQ(storedNames(r.stored(b)), filesOfB);
+        EXPECT_EQ(r.storedFiles(), onDisk);
+    }
+}
+
+TEST(AttachmentCommands, ARowIsFoundAgainByIdentityOrNotAtAll)
+{
+    DA_Item doc;
+    P_DocFile first, second;
+    first.Files = {{"a", "{A}.jpg"}, {"b", "{B}.pdf"}};
+    second.Files = {{"c", "{C}.png"}};
+    doc.attachments() = {first, second};
+    const AttachmentRef fileB{doc.id(), first.id(), 0, 1, "{B}.pdf"};
+
+    struct Case { const char* what; std::function<void(DA_Item&)> change; bool found; int attachment; int file; };
+    const Case cases[] = {
+        {"unchanged", [](DA_Item&) {}, true, 0, 1},
+        {"attachments reordered", [](DA_Item& d) { d.attachments().swapItemsAt(0, 1); }, true, 1, 1},
+        {"files reordered", [](DA_Item& d) { d.attachments()[0].SwapFiles(0, 1); }, true, 0, 0},
+        {"file gone", [](DA_Item& d) { d.attachments()[0].RemoveFile(1); }, false, 0, 1},
+        {"another document", [](DA_Item& d) { d.setId(NewGuidName()); }, false, 0, 1},
+        {"read again", [](DA_Item& d) {
+             P_DocFiles again;
+             again.AttachmentsFromText(d.attachments().AttachmentsToText());
+             d.attachments() = again;
+         }, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DA_Item changed = doc;
+        c.change(changed);
+        AttachmentRef ref = fileB;
+        EXPECT_EQ(AttachmentCommands::Locate(changed, ref), c.found);
+        if (c.found) {
+            EXPECT_EQ(ref.attachment, c.attachment);
+            EXPECT_EQ(ref.file, c.file);
+        }
+    }
+}
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(brak)");
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// In the first archive: file "skan2" of "Aneks" cut, attachment "Umowa" (skan1, umowa)
+// detached; then a second archive opened and one document with an empty attachment
+// shown there. Returns that document's id.
+QString holdThenOpenAnother(AttRig& r, testsupport::TempFolder& elsewhere, QString* first)
+{
+    *first = r.show({r.attachment("Umowa", {r.jpg1, r.pdf}), r.attachment("Aneks", {r.jpg2, r.txt})}, "Pierwszy");
+    r.selectFileRow(0);   // "Aneks", skan2
+    r.trigger("Wytnijplik1");
+    r.selectFileRow(1);   // "Umowa"
+    r.dialogs.answers = {UserDialogs::Yes};
+    r.trigger("Wypnijzalacznik1");
+    EXPECT_EQ(r.stored(*first).attachments().size(), 1);
+
+    r.script.steps = {{SelectionDialogScript::NewAt, elsewhere.file("druga.skdb")}};
+    r.rig.find<QAction>("Otwrz1")->trigger();
+    EXPECT_EQ(r.rig.dm.path(), elsewhere.file("druga.skdb"));
+    // The application's state is the process-wide one; here it is copied over.
+    ProgramState::instance().attachmentFolder = r.rig.state.attachmentFolder;
+    P_DocFile empty;
+    empty.Code = "Faktura";
+    return r.show({empty}, "Drugi");
+}
+
+} // namespace
+
+TEST(AttachmentCommands, PastedIntoAnotherArchiveHeldFilesMoveIntoItsFilesFolder)
+{
+    AttRig r;
+    const QString firstFolder = r.rig.state.attachmentFolder;
+    testsupport::TempFolder elsewhere;
+    QString first;
+    const QString second = holdThenOpenAnother(r, elsewhere, &first);
+    const QString secondFolder = r.rig.state.attachmentFolder;
+    ASSERT_NE(QDir(firstFolder).canonicalPath(), QDir(secondFolder).canonicalPath());
+    // A file of the second archive already has the cut file's stored name: it is kept.
+    QString clash;
+    for (const QString& name : filesIn(firstFolder))
+        if (contentOf(firstFolder + name) == contentOf(r.jpg2))
+            clash = name;
+    ASSERT_FALSE(clash.isEmpty());
+    ASSERT_TRUE(testsupport::writeAll(secondFolder + clash, "inny plik"));
+
+    r.selectFileRow(0);
+    r.trigger("Wklejwycietyplik1");
+    r.trigger("Wstawwypietyzalacznik1");
+
+    const DA_Item item = r.stored(second);
+    ASSERT_EQ(item.attachments().size(), 2);
+    QMap<QString, QByteArray> expected{{"skan2", contentOf(r.jpg2)}, {"skan1", contentOf(r.jpg1)},
+                                       {"umowa", contentOf(r.pdf)}};
+    QStringList listed;
+    for (const P_DocFile& a : item.attachments()) {
+        for (qsizetype k = 0; k < a.Files.size(); ++k) {
+            SCOPED_TRACE(a.Files.at(k).Name.toStdString());
+            EXPECT_TRUE(a.FilePath(k).startsWith(secondFolder));
+            EXPECT_EQ(contentOf(a.FilePath(k)), expected.value(a.Files.at(k).Name));
+            listed << a.Files.at(k).StoredName;
+        }
+    }
+    EXPECT_EQ(listed.size(), 3);
+    EXPECT_FALSE(listed.contains(clash));
+    EXPECT_EQ(contentOf(secondFolder + clash), "inny plik");
+    listed << clash;
+    listed.sort();
+    EXPECT_EQ(filesIn(secondFolder), listed);
+    // The first archive keeps only what its document still lists.
+    ASSERT_EQ(filesIn(firstFolder).size(), 1);
+    EXPECT_EQ(contentOf(firstFolder + filesIn(firstFolder).first()), contentOf(r.txt));
+    Q_EMIT r.rig.find<QMenu>("PopupMenuAkcjeZalacznik")->aboutToShow();
+    EXPECT_FALSE(r.rig.find<QAction>("Wklejwycietyplik1")->isEnabled());
+    EXPECT_FALSE(r.rig.find<QAction>("Wstawwypietyzalacznik1")->isEnabled());
+}
+
+TEST(AttachmentCommands, AFailedCopyIntoAnotherArchiveChangesNeitherArchiveAndNamesTheFile)
+{
+    struct Case { const char* what; bool sourceGone; const char* cutName; const char* detachedName; };
+    const Case cases[] = {{"a held file is gone from the first archive", true, "skan2.jpg", "umowa.pdf"},
+                          {"the files folder of the second archive is a file", false, "skan2.jpg", "skan1.jpg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AttRig r;
+        const QString firstFolder = r.rig.state.attachmentFolder;
+        testsupport::TempFolder elsewhere;
+        QString first;
+        const QString second = holdThenOpenAnother(r, elsewhere, &first);
+        const QString secondFolder = r.rig.state.attachmentFolder;
+        if (c.sourceGone) {
+            // The cut file, and the second of the detached attachment's two files.
+            for (const QString& name : filesIn(firstFolder)) {
+                const QByteArray content = contentOf(firstFolder + name);
+                if (content == contentOf(r.jpg2) || content == contentOf(r.pdf)) {
+                    ASSERT_TRUE(QFile::remove(firstFolder + name));
+                }
+            }
+        } else {
+            ASSERT_TRUE(QDir(secondFolder).removeRecursively());
+            ASSERT_TRUE(testsupport::writeAll(QDir::cleanPath(secondFolder), "nie katalog"));
+        }
+        const QStringList firstBefore = filesIn(firstFolder);
+        const QStringList secondBefore = filesIn(secondFolder);
+        const QString storedBefore = r.stored(second).attachments().AttachmentsToText();
+
+        struct Paste { const char* action; const char* name; };
+        for (const Paste& p : {Paste{"Wklejwycietyplik1", c.cutName}, Paste{"Wstawwypietyzalacznik1", c.detachedName}}) {
+            SCOPED_TRACE(p.action);
+            r.dialogs.messages.clear();
+            r.selectFileRow(0);
+            r.trigger(p.action);
+            ASSERT_EQ(r.dialogs.messages.size(), 1);
+            EXPECT_TRUE(r.dialogs.messages.last().contains(p.name)) << r.dialogs.messages.last().toStdString();
+            EXPECT_EQ(r.stored(second).attachments().AttachmentsToText(), storedBefore);
+            EXPECT_EQ(filesIn(firstFolder), firstBefore);
+            EXPECT_EQ(filesIn(secondFolder), secondBefore);
+            // Still held: it can be pasted once the cause is mended.
+            Q_EMIT r.rig.find<QMenu>("PopupMenuAkcjeZalacznik")->aboutToShow();
+            EXPECT_TRUE(r.rig.find<QAction>(p.action)->isEnabled());
+        }
+        if (!c.sourceGone) {
+            EXPECT_EQ(contentOf(QDir::cleanPath(secondFolder)), "nie katalog");
+        }
+    }
+}

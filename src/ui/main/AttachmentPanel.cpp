@@ -1,5 +1,6 @@
 #include "ui/main/AttachmentPanel.h"
 
+#include "app/AttachmentCommands.h"
 #include "base/IniFile.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
@@ -167,6 +168,7 @@ void AttachmentPanel::showDocument(DA_Item* doc, const QString& title)
 
 void AttachmentPanel::fill(DA_Item* document)
 {
+    m_shownId = document ? document->id() : QString();
     if (!document) {
         m_model->setRows({});
         updateButtons();
@@ -196,14 +198,11 @@ void AttachmentPanel::fill(DA_Item* document)
 
 void AttachmentPanel::documentSelectionChanged()
 {
-    for (QObject* c : std::initializer_list<QObject*>{m_mail, m_add, m_exportPdf, m_edit, m_delete})
-        m_gate.enableIf(c, false);
-    if (const DA_Item* doc = document()) {
-        m_gate.enableIf(m_add, true);
-        const bool files = doc->attachments().CountFiles() > 0;
-        m_gate.enableIf(m_mail, files);
-        m_gate.enableIf(m_exportPdf, files);
+    if (!showsDocument(document())) {
+        m_model->setRows({});
+        m_shownId.clear();
     }
+    updateButtons();
 }
 
 void AttachmentPanel::updateButtons()
@@ -211,14 +210,17 @@ void AttachmentPanel::updateButtons()
     for (QObject* c : std::initializer_list<QObject*>{m_assign, m_scan, m_show, m_removeFile, m_edit, m_delete, m_mail,
                                                       m_exportPdf})
         m_gate.enableIf(c, false);
-    if (const DA_Item* doc = document()) {
+    const DA_Item* doc = document();
+    if (doc) {
         const bool files = doc->attachments().CountFiles() > 0;
         m_gate.enableIf(m_mail, files);
         m_gate.enableIf(m_exportPdf, files);
         m_gate.enableIf(m_add, true);
     }
     const FileRow* row = selectedRow();
-    const bool attachmentRow = row && row->attachment >= 0;
+    AttachmentRef ref;
+    // A row counts only while it belongs to the document selected now.
+    const bool attachmentRow = doc && selectedRef(ref) && AttachmentCommands::Locate(*doc, ref);
     if (attachmentRow) {
         m_gate.enableIf(m_assign, true);
         m_gate.enableIf(m_scan, true);
@@ -239,6 +241,31 @@ const FileRow* AttachmentPanel::selectedRow() const
 {
     const QModelIndexList rows = m_files->selectionModel()->selectedRows();
     return rows.isEmpty() ? nullptr : m_model->rowAt(rows.first().row());
+}
+
+bool AttachmentPanel::selectedRef(AttachmentRef& ref) const
+{
+    const FileRow* row = selectedRow();
+    if (!row || row->attachment < 0 || m_shownId.isEmpty())
+        return false;
+    ref = AttachmentRef{m_shownId, row->attachmentId, row->attachment, row->fileIndex, row->storedName};
+    return true;
+}
+
+bool AttachmentPanel::showsDocument(const DA_Item* doc) const
+{
+    if (!doc || doc->id() != m_shownId)
+        return false;
+    // The same document read again holds other attachment objects: its rows are stale.
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const FileRow* row = m_model->rowAt(r);
+        if (row->attachment < 0)
+            continue;
+        AttachmentRef ref{m_shownId, row->attachmentId, row->attachment, row->fileIndex, row->storedName};
+        if (!AttachmentCommands::Locate(*doc, ref) || ref.attachment != row->attachment || ref.file != row->fileIndex)
+            return false;
+    }
+    return true;
 }
 
 void AttachmentPanel::applyColumnWidths()

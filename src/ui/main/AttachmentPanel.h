@@ -11,6 +11,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTableView;
+struct AttachmentRef;
 struct FileRow;
 struct ProgramState;
 
@@ -35,7 +36,9 @@ public:
     void fill(DA_Item* doc);
     // The buttons that follow the list's selection.
     void updateButtons();
-    // The buttons that follow the document list's selection.
+    // The document list's selection changed: when the list no longer shows the document
+    // selected now, it is emptied at once (the timer fills it again), so that no row
+    // and no command of the previous document stays on.
     void documentSelectionChanged();
 
     void saveColumns();
@@ -46,6 +49,10 @@ public:
     QMenu* popup() const { return m_popup; }
     // The selected row, or null.
     const FileRow* selectedRow() const;
+    // What the selected attachment row points at; false for none or a separator.
+    bool selectedRef(AttachmentRef& ref) const;
+    // Whether the rows shown are those of doc as it is now.
+    bool showsDocument(const DA_Item* doc) const;
 
     QLabel* title() const { return m_title; }
     // Which file's text matched the search and where (empty: hidden).
@@ -84,6 +91,7 @@ private:
     std::function<DA_Item*()> m_document;
     std::function<bool()> m_dropRule;
     bool m_syncingHeader = false;
+    QString m_shownId;   // the document the rows were made from
 
     FilesListModel* m_model = nullptr;
     QLabel* m_title = nullptr;

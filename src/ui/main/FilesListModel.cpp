@@ -31,9 +31,11 @@ QList<FileRow> FilesListModel::rowsFor(const DA_Item& item)
         first.code = a.Code.trimmed().isEmpty() ? GetText(QStringLiteral("KOM"), QStringLiteral("[brak nazwy]")) : a.Code;
         first.number = a.Number;
         first.notes = a.Notes;
+        first.attachmentId = a.id();
         if (!a.Files.isEmpty()) {
             first.fileLabel = a.FileLabel(0);
             first.fileIndex = 0;
+            first.storedName = a.Files.at(0).StoredName;
         }
         rows << first;
         for (int k = 1; k < a.Files.size(); ++k) {
@@ -42,6 +44,8 @@ QList<FileRow> FilesListModel::rowsFor(const DA_Item& item)
             more.group = i;
             more.fileLabel = a.FileLabel(k);
             more.fileIndex = k;
+            more.attachmentId = a.id();
+            more.storedName = a.Files.at(k).StoredName;
             rows << more;
         }
         if (a.Files.size() > 1 && i + 1 < list.size()) {

@@ -22,6 +22,8 @@ struct FileRow
     int group = 0;              // attachment index the row belongs to (colours)
     QString code, number, notes, fileLabel;
     int fileIndex = -1;         // -1: no file on this row
+    QString attachmentId;       // identity of the attachment in memory
+    QString storedName;         // of the row's file
 };
 
 // The attachments and files of the selected document, one row per file.

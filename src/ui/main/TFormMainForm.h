@@ -1,4 +1,5 @@
 #pragma once
+#include "app/AttachmentCommands.h"
 #include "app/DocumentCommands.h"
 #include "attachments/DocFiles.h"
 #include "ui/main/CommandGate.h"
@@ -171,7 +172,9 @@ private:
     // The attachment panel's buttons and pop-up over the attachment commands.
     void wireAttachments();
     // The selected document and the attachment (and file) of the selected row.
-    bool attachmentRow(DA_Item*& doc, int& attachment, int& file);
+    // The selected attachment row and the document selected now, when the row belongs
+    // to it; called again after every dialog a command shows.
+    bool attachmentRow(DA_Item*& doc, AttachmentRef& row);
     void afterAttachmentCommand(DA_Item* doc);
     void ButtonDodajClick();
     void ButtonEdytujClick();
@@ -194,8 +197,8 @@ private:
     CommandGate m_gate;
 
     // A file or attachment cut out and not yet pasted; disposed of at close.
-    P_FileItem m_cutFile;
-    P_DocFile m_detachedAttachment;
+    HeldFile m_cutFile;
+    HeldAttachment m_detachedAttachment;
 
     TFormZmianaBazyDanych* m_dbDialog = nullptr;
     TFormBackup* m_backupDialog = nullptr;

@@ -37,6 +37,14 @@ void deleteUnlisted(DA_Baza& baza, const P_DocFile& entries)
     baza.DeleteFilesNoLongerListed(candidates);
 }
 
+// After a dialog: the document selected now, when ref still points into it (the list
+// may have been refilled, reordered or read again while the dialog was open).
+DA_Item* refound(TFormMainForm& window, AttachmentRef& ref)
+{
+    DA_Item* doc = window.selectedDocument();
+    return doc && AttachmentCommands::Locate(*doc, ref) ? doc : nullptr;
+}
+
 } // namespace
 
 void TFormMainForm::wireAttachments()
@@ -74,30 +82,33 @@ void TFormMainForm::wireAttachments()
     };
     popupEntry("WytnijplikJakoNowyZalacznik1", [this] {
         DA_Item* doc = nullptr;
-        int i = -1, k = -1;
-        if (attachmentRow(doc, i, k) && k >= 0 && m_attachmentCommands->CutFileIntoNewAttachment(*doc, i, k))
+        AttachmentRef row;
+        if (attachmentRow(doc, row) && row.file >= 0 &&
+            m_attachmentCommands->CutFileIntoNewAttachment(*doc, row.attachment, row.file))
             afterAttachmentCommand(doc);
     });
     popupEntry("Wytnijplik1", [this] {
         DA_Item* doc = nullptr;
-        int i = -1, k = -1;
-        if (attachmentRow(doc, i, k) && k >= 0 && m_attachmentCommands->CutFile(*doc, i, k, m_cutFile))
+        AttachmentRef row;
+        if (attachmentRow(doc, row) && row.file >= 0 &&
+            m_attachmentCommands->CutFile(*doc, row.attachment, row.file, m_cutFile))
             afterAttachmentCommand(doc);
     });
     popupEntry("Wklejwycietyplik1", [this] {
         DA_Item* doc = nullptr;
-        int i = -1, k = -1;
-        if (attachmentRow(doc, i, k) && m_attachmentCommands->PasteCutFile(*doc, i, m_cutFile))
+        AttachmentRef row;
+        if (attachmentRow(doc, row) && m_attachmentCommands->PasteCutFile(*doc, row.attachment, m_cutFile))
             afterAttachmentCommand(doc);
     });
     popupEntry("Wypnijzalacznik1", [this] {
         DA_Item* doc = nullptr;
-        int i = -1, k = -1;
-        if (!attachmentRow(doc, i, k))
+        AttachmentRef row;
+        if (!attachmentRow(doc, row))
             return;
         if (UserDialogs::current().ask(kom("Czy chcesz wypiąć załącznik z dokumentu?"), kom("Pytanie")) != UserDialogs::Yes)
             return;
-        if (m_attachmentCommands->Detach(*doc, i, m_detachedAttachment))
+        doc = refound(*this, row);
+        if (doc && m_attachmentCommands->Detach(*doc, row.attachment, m_detachedAttachment))
             afterAttachmentCommand(doc);
     });
     popupEntry("Wstawwypietyzalacznik1", [this] {
@@ -112,15 +123,10 @@ void TFormMainForm::wireAttachments()
     connect(panel, &AttachmentPanel::filesDropped, this, &TFormMainForm::filesDroppedOnAttachments);
 }
 
-bool TFormMainForm::attachmentRow(DA_Item*& doc, int& attachment, int& file)
+bool TFormMainForm::attachmentRow(DA_Item*& doc, AttachmentRef& row)
 {
     doc = selectedDocument();
-    const FileRow* row = m_attachments->selectedRow();
-    if (!doc || !row || row->attachment < 0 || row->attachment >= doc->attachments().size())
-        return false;
-    attachment = row->attachment;
-    file = row->fileIndex;
-    return true;
+    return doc && m_attachments->selectedRef(row) && AttachmentCommands::Locate(*doc, row);
 }
 
 void TFormMainForm::afterAttachmentCommand(DA_Item* doc)
@@ -136,10 +142,10 @@ void TFormMainForm::PopupMenuAkcjeZalacznikPopup()
     const bool anyRow = m_attachments->editButton()->isEnabled();
     m_gate.enableIf(m_menus->action(QStringLiteral("WytnijplikJakoNowyZalacznik1")), fileRow);
     m_gate.enableIf(m_menus->action(QStringLiteral("Wytnijplik1")), fileRow);
-    m_gate.enableIf(m_menus->action(QStringLiteral("Wklejwycietyplik1")), !m_cutFile.StoredName.isEmpty() && anyRow);
+    m_gate.enableIf(m_menus->action(QStringLiteral("Wklejwycietyplik1")), m_cutFile.isHeld() && anyRow);
     m_gate.enableIf(m_menus->action(QStringLiteral("Wypnijzalacznik1")), m_attachments->deleteButton()->isEnabled());
     m_gate.enableIf(m_menus->action(QStringLiteral("Wstawwypietyzalacznik1")),
-                    m_attachments->addButton()->isEnabled() && m_detachedAttachment.Held);
+                    m_attachments->addButton()->isEnabled() && m_detachedAttachment.isHeld());
 }
 
 void TFormMainForm::ButtonDodajClick()
@@ -171,11 +177,12 @@ void TFormMainForm::ButtonDodajClick()
 void TFormMainForm::ButtonEdytujClick()
 {
     DA_Item* doc = nullptr;
-    int i = -1, k = -1;
-    if (!attachmentRow(doc, i, k)) {
+    AttachmentRef row;
+    if (!attachmentRow(doc, row)) {
         UserDialogs::current().showMessage(kom("Zaznacz załącznik na liście!"));
         return;
     }
+    const int i = row.attachment;
     // The editor works on a copy: a refill while it is open reorders the list in place.
     m_timerInfo->stop();
     const QString id = doc->id();
@@ -208,40 +215,44 @@ void TFormMainForm::ButtonEdytujClick()
 void TFormMainForm::ButtonUsunClick()
 {
     DA_Item* doc = nullptr;
-    int i = -1, k = -1;
-    if (!attachmentRow(doc, i, k))
+    AttachmentRef row;
+    if (!attachmentRow(doc, row))
         return;
-    if (UserDialogs::current().ask(kom("Czy chcesz usunąć załącznik?"), kom("Pytanie")) != UserDialogs::Yes)
+    const QString question = AttachmentCommands::DeleteAttachmentQuestion(doc->attachments().at(row.attachment));
+    if (UserDialogs::current().ask(question, kom("Pytanie")) != UserDialogs::Yes)
         return;
-    if (m_attachmentCommands->DeleteAttachment(*doc, i))
+    doc = refound(*this, row);
+    if (doc && m_attachmentCommands->DeleteAttachment(*doc, row.attachment))
         afterAttachmentCommand(doc);
 }
 
 void TFormMainForm::ButtonPrzypiszClick()
 {
     DA_Item* doc = nullptr;
-    int i = -1, k = -1;
-    if (!attachmentRow(doc, i, k))
+    AttachmentRef row;
+    if (!attachmentRow(doc, row))
         return;
     const QStringList files = UserDialogs::current().openFiles(QStringLiteral("Wybierz plik z dysku"), kFileFilter);
-    if (!files.isEmpty() && m_attachmentCommands->AddFilesTo(*doc, i, files))
+    if (files.isEmpty())
+        return;
+    doc = refound(*this, row);
+    if (doc && m_attachmentCommands->AddFilesTo(*doc, row.attachment, files))
         afterAttachmentCommand(doc);
 }
 
 void TFormMainForm::ButtonSkanujClick()
 {
     DA_Item* doc = nullptr;
-    int i = -1, k = -1;
-    if (!attachmentRow(doc, i, k) || !scanProvider())
+    AttachmentRef row;
+    if (!attachmentRow(doc, row) || !scanProvider())
         return;
-    const QString id = doc->id();
     const QList<ScannedFile> scanned = scanProvider()(this);
-    doc = selectedDocument();
-    if (scanned.isEmpty() || !doc || doc->id() != id || i >= doc->attachments().size())
+    doc = refound(*this, row);
+    if (scanned.isEmpty() || !doc)
         return;
     const P_DocFiles before = doc->attachments();
     for (const ScannedFile& f : scanned)
-        doc->attachments()[i].AddFile(f.name, f.path, true);
+        doc->attachments()[row.attachment].AddFile(f.name, f.path, true);
     if (m_attachmentCommands->Save(*doc, before))
         afterAttachmentCommand(doc);
 }
@@ -249,21 +260,23 @@ void TFormMainForm::ButtonSkanujClick()
 void TFormMainForm::ButtonUsunPrzypisanieClick()
 {
     DA_Item* doc = nullptr;
-    int i = -1, k = -1;
-    if (!attachmentRow(doc, i, k) || k < 0)
+    AttachmentRef row;
+    if (!attachmentRow(doc, row) || row.file < 0)
         return;
-    if (UserDialogs::current().ask(kom("Czy chcesz usunąć plik załącznika?"), kom("Pytanie")) != UserDialogs::Yes)
+    const QString question = AttachmentCommands::DeleteFileQuestion(doc->attachments().at(row.attachment), row.file);
+    if (UserDialogs::current().ask(question, kom("Pytanie")) != UserDialogs::Yes)
         return;
-    if (m_attachmentCommands->RemoveFile(*doc, i, k))
+    doc = refound(*this, row);
+    if (doc && m_attachmentCommands->RemoveFile(*doc, row.attachment, row.file))
         afterAttachmentCommand(doc);
 }
 
 void TFormMainForm::ButtonPokazClick()
 {
     DA_Item* doc = nullptr;
-    int i = -1, k = -1;
-    if (attachmentRow(doc, i, k) && k >= 0)
-        AttachmentCommands::View(doc->attachments().at(i), k, m_state.settings.pdfProgram);
+    AttachmentRef row;
+    if (attachmentRow(doc, row) && row.file >= 0)
+        AttachmentCommands::View(doc->attachments().at(row.attachment), row.file, m_state.settings.pdfProgram);
 }
 
 void TFormMainForm::filesDroppedOnAttachments(const QStringList& files)
