@@ -1,8 +1,8 @@
 // Times a backup copy of a 300 MB archive on its own and while another process keeps
 // attaching files to it (one load, file copy and save after another, as
 // `skrytnik-cli add-files` does), and checks each copy: every file its database lists
-// must be in it. The archive: 2,000 documents, 300 files of 1 MB each in ZV_Files
-// (stored as they are, like JPEG scans). The writer is this program run again with
+// must be in it. The archive: 30,000 documents (a database of about 80 MB) and 300
+// files of 1 MB each in ZV_Files (stored as they are, like JPEG scans). The writer is this program run again with
 // --writer; it says how many files it attached while the copy was made.
 //
 //   bench_backup_with_writer [FOLDER]   (default /tmp/skrytnik-backup-writer, made when missing)
@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kFiles = 300;
 constexpr int kFileBytes = 1000 * 1000;
-constexpr int kDocuments = 2000;
+constexpr int kDocuments = 30000;
 
 QString pliki(const QStringList& stored)
 {
@@ -75,7 +75,7 @@ void prepare(const QString& folder)
     for (int i = 0; i < kDocuments; ++i) {
         DA_Item d;
         d.name = QStringLiteral("Faktura %1").arg(i);
-        d.notes = QStringLiteral("płatność w terminie, oryginał w archiwum");
+        d.notes = QStringLiteral("płatność w terminie, oryginał w archiwum, pozycja %1; ").arg(i).repeated(16);
         d.attachments().AttachmentsFromText(pliki({stored.at(i % kFiles)}));
         store.Save(d);
     }
