@@ -156,6 +156,17 @@ bool claimName(const QString& partPath, const QString& wanted, QString* given, i
     return false;
 }
 
+// The process's umask, read without changing it (other threads may be creating files).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+    return 022;
+}
+
 QString missingNote(const QStringList& missing)
 {
     constexpr int kShown = 20;
@@ -242,6 +253,9 @@ Outcome make(const QString& archivePath, const QString& copyPath, const JobContr
     partFile.setAutoRemove(false);
     if (!partFile.open())
         return failed(problem("Nie można zapisać kopii", copyPath, partFile.errorString()));
+    // libzip keeps the mode of the file it replaces: the copy gets the usual rights,
+    // not the private ones of a temporary file.
+    ::fchmod(partFile.handle(), 0666 & ~currentUmask());
     partFile.close();
     const QString partPath = partFile.fileName();
     struct RemoveOnExit

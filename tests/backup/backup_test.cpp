@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QtEndian>
 
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
@@ -278,9 +279,14 @@ TEST(Backup, CopiesNeverReplaceAFileAndTwoAtOnceKeepBoth)
     TempFolder out;
     testsupport::writeAll(copyIn(out), "moja kopia, nie ruszać");
 
+    const mode_t umask = ::umask(022);
     const ArchiveBackup::Outcome first = ArchiveBackup::make(a.archive.path, copyIn(out), JobControl{});
+    ::umask(umask);
     ASSERT_EQ(first.status, ArchiveBackup::Outcome::Done) << first.message.toStdString();
     EXPECT_EQ(first.copyPath, out.file("kopia (2).zip"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(first.copyPath).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "the usual rights, as every file made with this umask";
     EXPECT_EQ(testsupport::readAll(copyIn(out)), "moja kopia, nie ruszać");
 
     ArchiveBackup::Outcome ofA, ofB;
