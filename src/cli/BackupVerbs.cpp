@@ -82,9 +82,10 @@ int backup(CliInvocation& inv)
         return cli::fail(inv, oneLine(outcome.message));
     // The copy is whole; files the archive lists but had lost before are named.
     if (!outcome.missing.isEmpty())
-        inv.err << QStringLiteral("backup: %1 file(s) listed by the archive were not in ZV_Files and are not in the copy: %2")
-                       .arg(outcome.missing.size())
-                       .arg(outcome.missing.join(QStringLiteral(", ")))
+        inv.err << oneLine(QStringLiteral("backup: %1 file(s) listed by the archive were not in ZV_Files and are not in the "
+                                          "copy: %2")
+                               .arg(outcome.missing.size())
+                               .arg(outcome.missing.join(QStringLiteral(", "))))
                 << '\n';
     inv.out << outcome.copyPath << '\n';
     return 0;
