@@ -64,7 +64,7 @@ bool P_DocFile::AddFile(const QString& name, const QString& source, bool copy)
     const QString folder = ProgramState::instance().attachmentFolder;
     if (folder.isEmpty())
         return true;   // no archive open: nowhere to copy to
-    const QString stored = NewGuidName() + FileExtension(source);
+    const QString stored = NewGuidName() + StoredExtension(source);
     QDir dir(folder);
     dir.mkpath(QStringLiteral("."));
     // QFile::copy refuses an existing target, so a stored file is never overwritten.

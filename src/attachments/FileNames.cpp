@@ -34,6 +34,19 @@ QString FileExtension(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
+QString StoredExtension(const QString& sourcePath)
+{
+    QString kept;
+    for (const QChar c : FileExtension(sourcePath).mid(1)) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))
+            kept += c;
+        if (kept.size() == kStoredExtensionLength)
+            break;
+    }
+    return kept.isEmpty() ? QString() : QLatin1Char('.') + kept;
+}
+
 QString FileNameWithoutExtension(const QString& path)
 {
     const QString name = fileNamePart(path);

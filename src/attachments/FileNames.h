@@ -6,6 +6,12 @@
 
 // Extension of the file name part of path, dot included ("" when there is none).
 QString FileExtension(const QString& path);
+// The extension a stored name takes from a source file: a dot and the source's
+// extension with only its Latin letters and digits kept, in the case they were
+// written, at most kStoredExtensionLength of them; "" when none is left. Nothing else
+// of a source name (line breaks, tabs, '\', blanks, ...) ever reaches a stored name.
+inline constexpr int kStoredExtensionLength = 10;
+QString StoredExtension(const QString& sourcePath);
 // File name part of path without folder and without extension.
 QString FileNameWithoutExtension(const QString& path);
 

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <zip.h>
@@ -19,6 +20,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace ArchiveBackup {
@@ -79,6 +82,9 @@ bool addEntry(zip_t* zip, const Entry& entry, ZipFeed& feed)
         return false;
     bool cp852 = false;
     const QByteArray oem = zipnames::toCp852(entry.name, &cp852);
+    // CP852 bytes that happen to read as UTF-8 would be read back as UTF-8: flag those.
+    if (cp852 && zipnames::readsAsUtf8(oem))
+        cp852 = false;
     const QByteArray name = cp852 ? oem : entry.name.toUtf8();
     const zip_int64_t index =
         zip_file_add(zip, name.constData(), source, (cp852 ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_UTF_8) | ZIP_FL_OVERWRITE);
@@ -127,6 +133,52 @@ Check verify(const QString& path, const std::vector<Entry>& entries, ByteProgres
     return Check::Good;
 }
 
+// Gives the finished copy at partPath the name asked for, or that name with " (2)",
+// " (3)" ... before its extension when it is taken: never over another file.
+bool claimName(const QString& partPath, const QString& wanted, QString* given, int* error)
+{
+    const QFileInfo info(wanted);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = wanted.left(wanted.size() - suffix.size());
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = n == 1 ? wanted : stem + QStringLiteral(" (%1)").arg(n) + suffix;
+        if (::renameat2(AT_FDCWD, QFile::encodeName(partPath).constData(), AT_FDCWD, QFile::encodeName(name).constData(),
+                        RENAME_NOREPLACE) == 0) {
+            *given = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            *error = errno;
+            return false;
+        }
+    }
+    *error = EEXIST;
+    return false;
+}
+
+// The process's umask, read without changing it (other threads may be creating files).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+    return 022;
+}
+
+QString missingNote(const QStringList& missing)
+{
+    constexpr int kShown = 20;
+    QString note = kom("Tych plików wymienionych w bazie danych nie było w folderze ZV_Files, kopia ich nie zawiera") +
+                   QStringLiteral(":");
+    for (int i = 0; i < missing.size() && i < kShown; ++i)
+        note += QStringLiteral("\n") + missing.at(i);
+    if (missing.size() > kShown)
+        note += QStringLiteral("\n") + kom("i inne, razem") + QLatin1Char(' ') + QString::number(missing.size());
+    return note;
+}
+
 } // namespace
 
 Outcome make(const QString& archivePath, const QString& copyPath, const JobControl& control)
@@ -150,23 +202,36 @@ Outcome make(const QString& archivePath, const QString& copyPath, const JobContr
     if (!QFileInfo(folder).isDir())
         return failed(problem("Nie można zapisać kopii w folderze", folder, kom("Folder nie istnieje.")));
 
-    std::vector<Entry> entries = collectFiles(database.dir());
-    qint64 fileBytes = 0;
-    for (const Entry& e : entries)
-        fileBytes += e.size;
-    // Work: the snapshot, then writing and reading back every byte.
-    const qint64 dbBytes = database.size();
-    ByteProgress progress(control, dbBytes + 2 * (fileBytes + dbBytes));
-
     // The snapshot lives beside the copy only while the copy is written.
     QTemporaryFile snapshot(QDir(folder).filePath(QStringLiteral(".skrytnik-baza-XXXXXX")));
     if (!snapshot.open())
         return failed(problem("Nie można zapisać kopii w folderze", folder, snapshot.errorString()));
     snapshot.close();
+
+    // Work: the snapshot, then writing and reading back every byte. The files are known
+    // only at the snapshot's moment, before the first byte is counted.
+    const qint64 dbBytes = database.size();
+    ByteProgress progress(control, 3 * dbBytes);
+    std::vector<Entry> entries;
+    const auto atSnapshot = [&](const QStringList& listed) {
+        entries = collectFiles(database.dir());
+        QSet<QString> present;
+        const QString inFiles = CopyName::kFilesFolder + QLatin1Char('/');
+        for (const Entry& e : entries)
+            if (e.name.startsWith(inFiles))
+                present.insert(e.name.mid(inFiles.size()));
+        for (const QString& name : listed)
+            if (!present.contains(name))
+                out.missing << name;
+        qint64 fileBytes = 0;
+        for (const Entry& e : entries)
+            fileBytes += e.size;
+        progress.setTotal(dbBytes + 2 * (fileBytes + dbBytes));
+    };
     qint64 copied = 0;
     QString reason;
     const DatabaseSnapshot::Result taken = DatabaseSnapshot::copy(
-        database.absoluteFilePath(), snapshot.fileName(),
+        database.absoluteFilePath(), snapshot.fileName(), atSnapshot,
         [&](qint64 bytes) {
             const bool go = progress.advance(qMin(bytes, dbBytes) - copied);
             copied = qMin(bytes, dbBytes);
@@ -182,8 +247,17 @@ Outcome make(const QString& archivePath, const QString& copyPath, const JobContr
     dbEntry.mtime = std::time_t(database.lastModified().toSecsSinceEpoch());
     entries.push_back(dbEntry);
 
+    // A name of this run alone: two copies made in the same second never share it.
     // libzip writes to its own temporary file and renames it to this name on close.
-    const QString partPath = copyPath + QStringLiteral(".part");
+    QTemporaryFile partFile(copyPath + QStringLiteral(".XXXXXX.part"));
+    partFile.setAutoRemove(false);
+    if (!partFile.open())
+        return failed(problem("Nie można zapisać kopii", copyPath, partFile.errorString()));
+    // libzip keeps the mode of the file it replaces: the copy gets the usual rights,
+    // not the private ones of a temporary file.
+    ::fchmod(partFile.handle(), 0666 & ~currentUmask());
+    partFile.close();
+    const QString partPath = partFile.fileName();
     struct RemoveOnExit
     {
         QString path;
@@ -224,12 +298,18 @@ Outcome make(const QString& archivePath, const QString& copyPath, const JobContr
     case Check::Good:
         break;
     }
-    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(copyPath).constData()) != 0)
-        return failed(problem("Nie można zapisać kopii", copyPath, QString::fromLocal8Bit(std::strerror(errno))));
+    QString given;
+    int error = 0;
+    if (!claimName(partPath, copy.absoluteFilePath(), &given, &error))
+        return failed(problem("Nie można zapisać kopii", copyPath, QString::fromLocal8Bit(std::strerror(error))));
     part.keep = true;
     out.status = Outcome::Done;
-    out.copyPath = copy.absoluteFilePath();
+    out.copyPath = given;
     out.message = kom("Kopia została utworzona.");
+    if (given != copy.absoluteFilePath())
+        out.message += QStringLiteral("\n\n") + given;
+    if (!out.missing.isEmpty())
+        out.message += QStringLiteral("\n\n") + missingNote(out.missing);
     return out;
 }
 

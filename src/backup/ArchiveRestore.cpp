@@ -55,13 +55,22 @@ struct Entry
     std::time_t mtime = 0;
 };
 
-bool isSymbolicLink(zip_t* zip, zip_uint64_t index)
+struct MadeOn
+{
+    bool onUnix = false;      // a Unix-like system: '\' is part of a name there
+    bool symbolicLink = false;
+};
+
+MadeOn madeOn(zip_t* zip, zip_uint64_t index)
 {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
+    MadeOn made;
     if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) != 0)
-        return false;
-    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+        return made;
+    made.onUnix = opsys == ZIP_OPSYS_UNIX || opsys == ZIP_OPSYS_OS_X;
+    made.symbolicLink = made.onUnix && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    return made;
 }
 
 // The names of the copy, checked; empty with *why set when one must not be unpacked.
@@ -79,8 +88,11 @@ std::vector<Entry> readEntries(zip_t* zip, QString* why, qint64* total)
         QString reason;
         Entry entry;
         entry.index = index;
-        entry.path = zipnames::safeRelativePath(name, &reason);
-        if (entry.path.isEmpty() || isSymbolicLink(zip, index)) {
+        // Copies of the Windows edition separate folders with '\'; copies made here
+        // (ours, Info-ZIP's) keep it as the character of a Linux name it is.
+        const MadeOn made = madeOn(zip, index);
+        entry.path = zipnames::safeRelativePath(name, &reason, !made.onUnix);
+        if (entry.path.isEmpty() || made.symbolicLink) {
             if (reason.isEmpty())
                 reason = kom("dowiązanie symboliczne");
             *why = kom("Kopia zawiera plik, który znalazłby się poza folderem docelowym") + QStringLiteral(":\n\n") +

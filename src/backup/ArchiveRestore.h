@@ -8,7 +8,9 @@
 // was written whole and its database opens; a refused, damaged, stopped or failed
 // restore leaves no "Skrytnik" folder and nothing else behind. Entries that would land
 // outside the target (absolute paths, "..", drive letters, symbolic links) refuse the
-// whole copy. Copies of the Windows edition ('\' separators, CP852 names) are read.
+// whole copy. Copies of the Windows edition ('\' separators, CP852 names) are read;
+// in entries made on Linux '\' and every other character but '/' belong to the name,
+// so any Linux file name comes back as it was.
 namespace ArchiveRestore {
 
 struct Outcome

@@ -20,6 +20,9 @@ class ByteProgress
 public:
     ByteProgress(const JobControl& control, qint64 total) : m_control(control), m_total(total > 0 ? total : 1) {}
 
+    // For work whose size is known only once it has begun; set before the first advance.
+    void setTotal(qint64 total) { m_total = total > 0 ? total : 1; }
+
     // Counts bytes; false when the work should stop.
     bool advance(qint64 bytes)
     {

@@ -1,5 +1,7 @@
 #include "backup/ZipFileSource.h"
 
+#include "lang/LangAdmin.h"
+
 #include <QFile>
 
 #include <zip.h>
@@ -18,6 +20,7 @@ struct FileSource
     std::time_t mtime = 0;
     ZipFeed* feed = nullptr;
     int fd = -1;
+    qint64 left = 0;     // bytes still due from the open file
     zip_error_t error;
 
     void fail(int zipError, int sysError)
@@ -26,6 +29,15 @@ struct FileSource
         if (feed->failedPath.isEmpty() && zipError != ZIP_ER_CANCELLED) {
             feed->failedPath = path;
             feed->failedReason = QString::fromLocal8Bit(std::strerror(sysError));
+        }
+    }
+
+    void changed()
+    {
+        zip_error_set(&error, ZIP_ER_READ, 0);
+        if (feed->failedPath.isEmpty()) {
+            feed->failedPath = path;
+            feed->failedReason = GetText(QStringLiteral("KOM"), QStringLiteral("Plik zmienił się w trakcie kopiowania."));
         }
     }
 };
@@ -40,16 +52,28 @@ zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cm
             source->fail(ZIP_ER_OPEN, errno);
             return -1;
         }
+        source->left = source->size;
         return 0;
     case ZIP_SOURCE_READ: {
+        // Exactly the size the entry was listed with: a file still being written by
+        // someone else cannot make the entry disagree with its own header.
+        const size_t want = size_t(qMin<qint64>(qint64(length), source->left));
+        if (want == 0)
+            return 0;
         ssize_t n;
         do
-            n = ::read(source->fd, data, length);
+            n = ::read(source->fd, data, want);
         while (n < 0 && errno == EINTR);
         if (n < 0) {
             source->fail(ZIP_ER_READ, errno);
             return -1;
         }
+        if (n == 0) {
+            // Shorter than when it was listed: cut or replaced meanwhile.
+            source->changed();
+            return -1;
+        }
+        source->left -= n;
         if (!source->feed->advance(n)) {
             source->fail(ZIP_ER_CANCELLED, 0);
             return -1;

@@ -78,25 +78,62 @@ QString fromCp852(const QByteArray& bytes)
     return out;
 }
 
-QString decode(const QByteArray& raw, bool markedUtf8)
+bool readsAsUtf8(const QByteArray& bytes)
 {
-    return markedUtf8 ? QString::fromUtf8(raw) : fromCp852(raw);
+    bool high = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        high = true;
+        int more = 0;
+        char32_t code = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+            code = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            code = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            code = b & 0x07;
+        } else {
+            return false;
+        }
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and codes past U+10FFFF are no UTF-8.
+        if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += 1 + more;
+    }
+    return high;
 }
 
-QString safeRelativePath(const QString& name, QString* problem)
+QString decode(const QByteArray& raw, bool markedUtf8)
+{
+    return markedUtf8 || readsAsUtf8(raw) ? QString::fromUtf8(raw) : fromCp852(raw);
+}
+
+QString safeRelativePath(const QString& name, QString* problem, bool backslashSeparates)
 {
     QString path = name;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    for (const QChar c : path)
-        if (c.unicode() < 0x20) {
-            *problem = kom("niedozwolony znak w nazwie");
-            return {};
-        }
+    if (backslashSeparates)
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (path.startsWith(QLatin1Char('/'))) {
         *problem = kom("ścieżka bezwzględna");
         return {};
     }
-    if (startsWithDrive(path)) {
+    // A drive only where names are Windows names; "C:x" is a plain Linux name.
+    if (backslashSeparates && startsWithDrive(path)) {
         *problem = kom("litera dysku");
         return {};
     }

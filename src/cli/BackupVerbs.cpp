@@ -80,6 +80,13 @@ int backup(CliInvocation& inv)
     const ArchiveBackup::Outcome outcome = ArchiveBackup::make(archivePath, copyPath, control);
     if (outcome.status != ArchiveBackup::Outcome::Done)
         return cli::fail(inv, oneLine(outcome.message));
+    // The copy is whole; files the archive lists but had lost before are named.
+    if (!outcome.missing.isEmpty())
+        inv.err << oneLine(QStringLiteral("backup: %1 file(s) listed by the archive were not in ZV_Files and are not in the "
+                                          "copy: %2")
+                               .arg(outcome.missing.size())
+                               .arg(outcome.missing.join(QStringLiteral(", "))))
+                << '\n';
     inv.out << outcome.copyPath << '\n';
     return 0;
 }
@@ -107,7 +114,8 @@ int restore(CliInvocation& inv)
 
 CLI_VERB(QStringLiteral("backup"),
          QStringLiteral("backup --to FOLDER                  ZIP copy of the archive (database, ZV_Files, groups, "
-                        "binders) into FOLDER; prints the copy's path"),
+                        "binders) into FOLDER, as it is when the copy starts; never replaces a file (a taken name "
+                        "gets \" (2)\", ...); prints the copy's path"),
          backup);
 CLI_VERB(QStringLiteral("restore"),
          QStringLiteral("restore COPY.zip --to FOLDER        unpacks a copy into FOLDER/Skrytnik; prints that folder"),

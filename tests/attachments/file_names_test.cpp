@@ -3,6 +3,7 @@
 #include "attachments/FileNames.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 using testsupport::readAll;
 using testsupport::writeAll;
@@ -89,4 +90,58 @@ TEST_F(AttachmentPreviewCopy, VeryLongNameIsShortenedToAValidFileName)
     EXPECT_TRUE(target.endsWith(QStringLiteral(".jpg")));
     EXPECT_LE(QFileInfo(target).fileName().toUtf8().size(), 255);
     EXPECT_EQ(readAll(target), QByteArray("long"));
+}
+
+TEST(AttachmentFileNames, StoredExtensionKeepsOnlyLatinLettersAndDigits)
+{
+    const struct
+    {
+        QString source;
+        QString ext;
+    } cases[] = {
+        {"/a/skan.pdf", ".pdf"},
+        {"/a/skan.JPEG", ".JPEG"},        // the case as written
+        {"/a/arch.tar.Gz", ".Gz"},
+        {"/a/skan.pd\nf", ".pdf"},
+        {"/a/skan.jp\tg", ".jpg"},
+        {"/a/skan.b\\c", ".bc"},
+        {"/a/skan.p d f ", ".pdf"},
+        {"/a/skan.\r\n", ""},
+        {"/a/skan.ąę", ""},
+        {"/a/skan.mp4ł", ".mp4"},
+        {"/a/skan.", ""},
+        {"/a/bez", ""},
+        {"/a/skan.abcdefghijklmnop", ".abcdefghij"},
+        {"/a/skan." + QString(250, QChar('x')), "." + QString(kStoredExtensionLength, QChar('x'))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredExtension(c.source), c.ext) << c.source.toStdString();
+}
+
+using AttachmentStoredNames = AttachmentFolders;
+
+// Whatever the source file is called, its stored name is a GUID and a plain extension,
+// and the entry finds its file again after the "Pliki" text is written and read back.
+TEST_F(AttachmentStoredNames, OddSourceNamesGivePlainStoredNames)
+{
+    const QStringList sources = {"skan.pd\nf", "skan.jp\tg", "skan.b\\c", "umowa.PDF", "a." + QString(250, QChar('x')),
+                                 "bez"};
+    const QRegularExpression plain(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}(\\.[A-Za-z0-9]{1,10})?$"));
+    P_DocFiles list;
+    list.append(P_DocFile());
+    for (const QString& name : sources)
+        ASSERT_TRUE(list[0].AddFile(QString(), source(name, name.toUtf8()), true));
+    ASSERT_EQ(list[0].Files.size(), sources.size());
+
+    P_DocFiles back;
+    back.AttachmentsFromText(list.AttachmentsToText());
+    ASSERT_EQ(back.size(), 1);
+    ASSERT_EQ(back[0].Files.size(), sources.size());
+    for (qsizetype k = 0; k < sources.size(); ++k) {
+        const QString stored = back[0].Files.at(k).StoredName;
+        EXPECT_TRUE(plain.match(stored).hasMatch()) << stored.toStdString();
+        EXPECT_EQ(stored.mid(38), StoredExtension(sources.at(k))) << stored.toStdString();
+        EXPECT_EQ(readAll(back[0].FilePath(k)), sources.at(k).toUtf8()) << stored.toStdString();
+    }
+    EXPECT_EQ(storedFiles().size(), sources.size());
 }

@@ -123,6 +123,7 @@ struct RawEntry
     bool symlink = false;     // stored as a Unix symbolic link to bytes
     bool utf8Flag = false;
     bool store = false;
+    bool windows = false;     // made on Windows (as the Windows edition's copies), where '\\' separates folders
 };
 
 // Writes a ZIP file with exactly these names and contents.
@@ -144,6 +145,8 @@ inline bool writeZip(const QString& path, const QList<RawEntry>& entries)
             zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
         if (e.symlink)
             zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
+        if (e.windows)
+            zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_DOS, 0x20);
     }
     return zip_close(zip) == 0;
 }

@@ -7,6 +7,7 @@
 #include "db/ArchiveDatabase.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -88,10 +89,12 @@ TEST(Restore, HostileAndDamagedCopiesAreRefusedWithNothingWritten)
     } hostile[] = {
         {"parent folder", {{"skrytn.skdb", db}, {"../zly.txt", payload}}, "../zly.txt"},
         {"parent inside a path", {{"skrytn.skdb", db}, {"ZV_Files/../../zly.txt", payload}}, "ZV_Files/../../zly.txt"},
-        {"backslash parent", {{"skrytn.skdb", db}, {"ZV_Files\\..\\..\\zly.txt", payload}}, "ZV_Files\\..\\..\\zly.txt"},
+        {"backslash parent",
+         {{"skrytn.skdb", db}, {"ZV_Files\\..\\..\\zly.txt", payload, false, false, false, true}},
+         "ZV_Files\\..\\..\\zly.txt"},
         {"absolute path", {{"skrytn.skdb", db}, {"/tmp/zly.txt", payload}}, "/tmp/zly.txt"},
-        {"drive letter", {{"skrytn.skdb", db}, {"C:\\zly.txt", payload}}, "C:\\zly.txt"},
-        {"drive-relative", {{"skrytn.skdb", db}, {"C:zly.txt", payload}}, "C:zly.txt"},
+        {"drive letter", {{"skrytn.skdb", db}, {"C:\\zly.txt", payload, false, false, false, true}}, "C:\\zly.txt"},
+        {"drive-relative", {{"skrytn.skdb", db}, {"C:zly.txt", payload, false, false, false, true}}, "C:zly.txt"},
         {"symbolic link", {{"skrytn.skdb", db}, {"ZV_Files/link", "../..", true}, {"ZV_Files/link/zly.txt", payload}},
          "ZV_Files/link"},
     };
@@ -184,8 +187,8 @@ TEST(Restore, CopyOfTheWindowsEditionWithBackslashesAndCp852Names)
     ASSERT_TRUE(fits);
     const QByteArray utf8Name = QStringLiteral("ZV_Files/Ścieżka ąę.txt").toUtf8();
     ASSERT_TRUE(writeZip(p.copy, {{"skrytn.skdb", db},
-                                  {oemName, "obraz", false, false, true},
-                                  {"ZV_Files\\{B}.pdf", "pdf"},
+                                  {oemName, "obraz", false, false, true, true},
+                                  {"ZV_Files\\{B}.pdf", "pdf", false, false, false, true},
                                   {utf8Name, "tekst", false, true}}));
 
     const ArchiveRestore::Outcome r = ArchiveRestore::restore(p.copy, p.chosen, JobControl{});
@@ -206,7 +209,7 @@ TEST(Restore, JetDatabaseOfAWindowsCopyIsRestoredButNotOfferedForOpening)
     Place p;
     const QByteArray jet = testsupport::readAll(testsupport::dataFile("proto_dok.mdb"));
     ASSERT_FALSE(jet.isEmpty());
-    ASSERT_TRUE(writeZip(p.copy, {{"skrytn.skdb", jet}, {"ZV_Files\\{A}.jpg", "obraz"}}));
+    ASSERT_TRUE(writeZip(p.copy, {{"skrytn.skdb", jet}, {"ZV_Files\\{A}.jpg", "obraz", false, false, false, true}}));
     const ArchiveRestore::Outcome r = ArchiveRestore::restore(p.copy, p.chosen, JobControl{});
     ASSERT_EQ(r.status, ArchiveRestore::Outcome::Done) << r.message.toStdString();
     EXPECT_FALSE(r.databaseOpens);
@@ -245,4 +248,53 @@ TEST(Restore, StoppedRestoreLeavesNothing)
     EXPECT_EQ(r.status, ArchiveRestore::Outcome::Stopped);
     EXPECT_EQ(r.message, "Operacja została przerwana przez użytkownika!");
     EXPECT_EQ(treeOf(p.chosen), QStringList());
+}
+
+// Info-ZIP's `zip` on Linux writes UTF-8 names without the flag that marks them; such a
+// copy restores with its Polish names. Names that do not read as UTF-8 stay CP852.
+TEST(Restore, CopyMadeWithZipRestoresUtf8NamesWithoutTheirFlag)
+{
+    TempFolder source;
+    testsupport::writeAll(source.file("skrytn.skdb"), archiveBytes());
+    const QStringList names = {"Umowa łódź żółć.pdf", "ŚWIADECTWO Ń.txt", "{0A}.jpg", "日本.txt"};
+    QDir(source.path()).mkpath("ZV_Files");
+    for (const QString& name : names)
+        testsupport::writeAll(source.file("ZV_Files/" + name), name.toUtf8());
+    Place p;
+    QProcess zip;
+    zip.setWorkingDirectory(source.path());
+    zip.start("zip", {"-q", "-r", p.copy, "skrytn.skdb", "ZV_Files"});
+    ASSERT_TRUE(zip.waitForFinished(60000));
+    ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+    // No entry carries the UTF-8 flag (general purpose bit 11 of each central header).
+    const QByteArray bytes = testsupport::readAll(p.copy);
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4))
+        ASSERT_EQ(quint8(bytes.at(at + 9)) & 0x08, 0);
+
+    const ArchiveRestore::Outcome r = ArchiveRestore::restore(p.copy, p.chosen, JobControl{});
+    ASSERT_EQ(r.status, ArchiveRestore::Outcome::Done) << r.message.toStdString();
+    for (const QString& name : names)
+        EXPECT_EQ(testsupport::readAll(p.chosen + "/Skrytnik/ZV_Files/" + name), name.toUtf8()) << name.toStdString();
+    EXPECT_EQ(treeOf(p.chosen + "/Skrytnik/ZV_Files").size(), names.size());
+}
+
+TEST(Restore, UnflaggedNamesReadAsUtf8OnlyWhenTheyAreUtf8)
+{
+    bool fits = false;
+    const struct
+    {
+        QByteArray raw;
+        const char* name;
+    } cases[] = {
+        {"ZV_Files/{0A}.jpg", "ZV_Files/{0A}.jpg"},
+        {QStringLiteral("Umowa łódź").toUtf8(), "Umowa łódź"},
+        {zipnames::toCp852(QStringLiteral("Umowa łódź"), &fits), "Umowa łódź"},
+        {zipnames::toCp852(QStringLiteral("Gdańsk ó"), &fits), "Gdańsk ó"},
+        {"\xC0\xAF", "└»"},              // overlong '/' is no UTF-8: CP852
+        {"\xED\xA0\x80", "ÝáÇ"},         // a surrogate is no UTF-8 either
+        {"\xF4\x90\x80\x80", "˘ÉÇÇ"},    // past U+10FFFF
+        {"\xE2\x82", "Ôé"},              // cut short
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zipnames::decode(c.raw, false), QString::fromUtf8(c.name)) << c.raw.toHex().toStdString();
 }
