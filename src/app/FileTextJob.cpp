@@ -107,7 +107,8 @@ FileTextJob::FileOutcome FileTextJob::readFile(const QString& name, Control& con
             ++read.pages;
             if (page.kind == PageText::Kind::Recognised)
                 read.language = QString::fromLatin1(OcrEngine::kLanguages);
-            if (sinceKept.elapsed() >= kKeepPagesEveryMs) {
+            // A recognised page took seconds: keep it at once; text layers come fast.
+            if (page.kind == PageText::Kind::Recognised || sinceKept.elapsed() >= kKeepPagesEveryMs) {
                 keep();
                 sinceKept.restart();
             }

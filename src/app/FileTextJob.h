@@ -32,7 +32,8 @@ public:
         QString error;                 // the run could not go on (archive, recognition data, no reader)
     };
 
-    // How often the pages read of a file are kept while it is being read.
+    // How often the pages read from text layers are kept while a file is being read;
+    // every recognised page is kept at once.
     static constexpr int kKeepPagesEveryMs = 2000;
 
     // filesFolder: the archive's stored files ("ZV_Files/"). readerProgram: the child
