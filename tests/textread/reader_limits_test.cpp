@@ -253,7 +253,7 @@ TEST_F(ReaderLimits, AKilledReadGoesOnAtTheNextPage)
         ASSERT_TRUE(waitFor([&] {
             const FileRow r = row(stored);
             pagesKept = r.state == 0 ? r.pages : 0;
-            return pagesKept >= 1 || ocr.state() == QProcess::NotRunning;
+            return pagesKept >= 1 || ocr.waitForFinished(20);
         }));
         ASSERT_GE(pagesKept, 1) << "no page kept while the file was read";
         ASSERT_LT(pagesKept, int(numbers.size()));
