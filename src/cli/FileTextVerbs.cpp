@@ -94,5 +94,7 @@ int textVerb(CliInvocation& inv)
 } // namespace
 
 CLI_VERB("ocr", "ocr [--wait]                          read the text of the files not read yet, print the counts\n"
-                "       (--wait: when another program is reading them, wait for it instead of exit 3)", ocrVerb);
+                "       (--wait: when another program is reading them, wait for it instead of exit 3;\n"
+                "       each file is read by skrytnik-textreader under limits of memory, time and pages:\n"
+                "       a file that breaks one is marked unreadable with the limit as its reason)", ocrVerb);
 CLI_VERB("text", "text ID --group N                     print the text read from a document's files", textVerb);
