@@ -9,6 +9,9 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 file(RELATIVE_PATH SKRYTNIK_DATA_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_DATADIR}/skrytnik")
 target_compile_definitions(skrytnik_core PRIVATE SKRYTNIK_DATA_FROM_BIN="${SKRYTNIK_DATA_FROM_BIN}")
+file(RELATIVE_PATH SKRYTNIK_LIBEXEC_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_FULL_LIBEXECDIR}/skrytnik")
+target_compile_definitions(skrytnik_core PRIVATE SKRYTNIK_LIBEXEC_FROM_BIN="${SKRYTNIK_LIBEXEC_FROM_BIN}")
 
 set(SKRYTNIK_ID pl.varnhold.Skrytnik)
 set(STAGE_DIR ${CMAKE_BINARY_DIR}/share/skrytnik)
@@ -67,6 +70,7 @@ add_dependencies(skrytnik skrytnik_data)
 
 # Installed files.
 install(TARGETS skrytnik skrytnik-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS skrytnik-textreader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/skrytnik)
 install(DIRECTORY ${STAGE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skrytnik
         PATTERN "*.part" EXCLUDE)
 install(FILES ${RES}/${SKRYTNIK_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

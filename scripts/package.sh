@@ -9,7 +9,7 @@ if [[ ! -f "$BUILD_DIR/build.ninja" ]]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 # Only what the package holds; the tests and benchmarks are not needed for it.
-cmake --build "$BUILD_DIR" --target skrytnik skrytnik-cli skrytnik_data -j"$(nproc)"
+cmake --build "$BUILD_DIR" --target skrytnik skrytnik-cli skrytnik-textreader skrytnik_data -j"$(nproc)"
 rm -f "$BUILD_DIR"/skrytnik_*.deb
 (cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
 ls "$BUILD_DIR"/skrytnik_*.deb

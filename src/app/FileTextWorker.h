@@ -9,7 +9,8 @@
 // Reads the text of the open archive's files in the background: a thread of the lowest
 // priority with its own connection to the archive. It reads what waits, then sleeps
 // until woken (new files were attached) or a while has passed (another program may have
-// added files). Pausing stops the file being read; it is read again after resuming.
+// added files). Pausing stops the file being read (its child process); after resuming
+// it goes on at the page after the last one kept.
 class FileTextWorker : public QThread
 {
     Q_OBJECT

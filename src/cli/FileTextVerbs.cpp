@@ -53,7 +53,8 @@ QString stateText(const FileTextTable::Entry& e)
     case FileTextTable::Read: return QStringLiteral("read %1%2").arg(e.readAt, e.language.isEmpty() ? QString() : QStringLiteral(" (") + e.language + QChar(')'));
     case FileTextTable::Unreadable: return QStringLiteral("unreadable: ") + e.reason;
     case FileTextTable::NoText: return QStringLiteral("no text to read");
-    default: return QStringLiteral("waiting to be read");
+    default:
+        return e.text.isEmpty() ? QStringLiteral("waiting to be read") : QStringLiteral("read in part, waiting for the rest");
     }
 }
 
@@ -79,7 +80,8 @@ int textVerb(CliInvocation& inv)
             inv.out << "== " << (a + 1) << '/' << (k + 1) << ' ' << attachment.Code << " / " << file.Name << " ["
                     << file.StoredName << "]: " << (entry ? stateText(*entry) : QStringLiteral("waiting to be read"))
                     << '\n';
-            if (entry && entry->state == FileTextTable::Read && !entry->text.isEmpty()) {
+            // An unreadable file shows the pages read before it broke a limit.
+            if (entry && entry->state != FileTextTable::NoText && !entry->text.isEmpty()) {
                 QString text = entry->text;
                 text.replace(QChar('\f'), QStringLiteral("\n--\n"));
                 inv.out << text << '\n';
@@ -92,5 +94,7 @@ int textVerb(CliInvocation& inv)
 } // namespace
 
 CLI_VERB("ocr", "ocr [--wait]                          read the text of the files not read yet, print the counts\n"
-                "       (--wait: when another program is reading them, wait for it instead of exit 3)", ocrVerb);
+                "       (--wait: when another program is reading them, wait for it instead of exit 3;\n"
+                "       each file is read by skrytnik-textreader under limits of memory, time and pages:\n"
+                "       a file that breaks one is marked unreadable with the limit as its reason)", ocrVerb);
 CLI_VERB("text", "text ID --group N                     print the text read from a document's files", textVerb);

@@ -88,6 +88,11 @@ Readiness ensure(TBazaDM& dm)
         if (!run(dm, create))
             return Readiness::None;
     }
+    // Added by a later version: readers by name ignore them.
+    if (!exists(dm, QStringLiteral("select Strony from %1 where ID=1").arg(kTable)))
+        run(dm, QStringLiteral("alter table %1 add Strony integer").arg(kTable));
+    if (!exists(dm, QStringLiteral("select Wersja from %1 where ID=1").arg(kTable)))
+        run(dm, QStringLiteral("alter table %1 add Wersja varchar(40)").arg(kTable));
     run(dm, QStringLiteral("create index if not exists %1_Plik on %1 (Plik)").arg(kTable));
     run(dm, QStringLiteral("create index if not exists %1_Dokument on %1 (Tabela, IDDB)").arg(kTable));
     run(dm, QStringLiteral("create index if not exists %1_Stan on %1 (Stan)").arg(kTable));
@@ -159,8 +164,8 @@ bool sync(TBazaDM& dm, QString* error)
                                    .arg(table, dm.dialect().containsText(QStringLiteral("Pliki")));
         QSqlQuery copy = dm.newQuery();
         // The same stored file listed again (a copied list) needs no second reading.
-        copy.prepare(QStringLiteral("insert into %1 (Plik, Tabela, IDDB, Tekst, Jezyk, Odczytano, Stan, Powod) "
-                                    "select ?, '%2', ?, Tekst, Jezyk, Odczytano, Stan, Powod from %1 "
+        copy.prepare(QStringLiteral("insert into %1 (Plik, Tabela, IDDB, Tekst, Jezyk, Odczytano, Stan, Powod, Strony, Wersja) "
+                                    "select ?, '%2', ?, Tekst, Jezyk, Odczytano, Stan, Powod, Strony, Wersja from %1 "
                                     "where Plik=? and Stan<>0 and %3 order by ID limit 1").arg(kTable, table, listed));
         QSqlQuery add = dm.newQuery();
         add.prepare(QStringLiteral("insert into %1 (Plik, Tabela, IDDB, Stan) select ?, '%2', ?, 0 where %3")
@@ -229,16 +234,68 @@ QString nextWaiting(TBazaDM& dm, const QString& after)
     return {};
 }
 
-bool store(TBazaDM& dm, const QString& storedName, int state, const QString& text, const QString& language,
-           const QString& reason)
+Progress progressOf(TBazaDM& dm, const QString& storedName)
+{
+    Progress p;
+    const auto rows = dm.select(QStringLiteral("select Strony, Tekst, Jezyk, Wersja from %1 where Plik=? and Stan=0 "
+                                               "and Strony > 0 order by ID limit 1").arg(kTable),
+                                {storedName});
+    if (rows && rows->next()) {
+        p.pages = static_cast<int>(rows->integer(0));
+        p.text = rows->text(1);
+        p.language = rows->text(2);
+        p.version = rows->text(3);
+    }
+    return p;
+}
+
+bool saveProgress(TBazaDM& dm, const QString& storedName, const Progress& progress)
 {
     WriteTransaction t(dm);
     return t.began() &&
-           run(dm, QStringLiteral("update %1 set Tekst=?, Jezyk=?, Odczytano=?, Stan=?, Powod=? where Plik=? and Stan=0")
-                       .arg(kTable),
-               {state == Read ? QVariant(text) : QVariant(QMetaType::fromType<QString>()), language, now(), state,
-                reason, storedName}) &&
+           run(dm, QStringLiteral("update %1 set Tekst=?, Jezyk=?, Strony=?, Wersja=? where Plik=? and Stan=0").arg(kTable),
+               {progress.text, progress.language, progress.pages, progress.version, storedName}) &&
            t.commit();
+}
+
+bool store(TBazaDM& dm, const QString& storedName, int state, const QString& text, const QString& language,
+           const QString& reason, const QString& version, int pages)
+{
+    const bool keepText = state == Read || (state == Unreadable && !text.isEmpty());
+    const QVariant none(QMetaType::fromType<QString>());
+    WriteTransaction t(dm);
+    return t.began() &&
+           run(dm, QStringLiteral("update %1 set Tekst=?, Jezyk=?, Odczytano=?, Stan=?, Powod=?, Strony=?, Wersja=? "
+                                  "where Plik=? and Stan=0").arg(kTable),
+               {keepText ? QVariant(text) : none, language, now(), state, reason,
+                pages > 0 ? QVariant(pages) : QVariant(QMetaType::fromType<int>()),
+                version.isEmpty() ? none : QVariant(version), storedName}) &&
+           t.commit();
+}
+
+QList<QPair<QString, QString>> finishedVersions(TBazaDM& dm)
+{
+    QList<QPair<QString, QString>> files;
+    const auto rows = dm.select(QStringLiteral("select distinct Plik, Wersja from %1 where Stan<>0 and Wersja is not null "
+                                               "order by Plik").arg(kTable));
+    while (rows && rows->next())
+        files << qMakePair(rows->text(0), rows->text(1));
+    return files;
+}
+
+bool markWaiting(TBazaDM& dm, const QStringList& storedNames)
+{
+    if (storedNames.isEmpty())
+        return true;
+    WriteTransaction t(dm);
+    if (!t.began())
+        return false;
+    for (const QString& name : storedNames)
+        if (!run(dm, QStringLiteral("update %1 set Tekst=null, Jezyk=null, Odczytano=null, Stan=0, Powod=null, Strony=null, "
+                                    "Wersja=null where Plik=?").arg(kTable),
+                 {name}))
+            return false;
+    return t.commit();
 }
 
 QList<Entry> forDocument(TBazaDM& dm, const QString& table, const QString& documentId)
@@ -258,9 +315,16 @@ QList<Entry> forDocument(TBazaDM& dm, const QString& table, const QString& docum
 
 bool hasText(TBazaDM& dm, const QString& table)
 {
-    const auto row = dm.select(QStringLiteral("select 1 from %1 where Stan=? and Tabela=? limit 1").arg(kTable),
-                               {static_cast<int>(Read), table});
-    return row && row->next();
+    // Read files first (the usual case, straight from the index on the state), then the
+    // pages kept of files read in part.
+    for (const char* states : {"Stan=1", "Stan in (0, 2)"}) {
+        const auto row = dm.select(QStringLiteral("select 1 from %1 where %2 and Tabela=? and Tekst is not null limit 1")
+                                       .arg(kTable, QLatin1String(states)),
+                                   {table});
+        if (row && row->next())
+            return true;
+    }
+    return false;
 }
 
 QString wordCondition(const SqlDialect& dialect, const QString& table, const QString& likePattern,
@@ -315,7 +379,7 @@ Excerpt excerptOf(const QString& text, const QStringList& words, int context)
 Excerpt firstHit(TBazaDM& dm, const QString& table, const QString& documentId, const QStringList& words, int context)
 {
     for (const Entry& entry : forDocument(dm, table, documentId)) {
-        if (entry.state != Read)
+        if (entry.text.isEmpty())
             continue;
         Excerpt e = excerptOf(entry.text, words, context);
         if (!e.isEmpty()) {

@@ -9,8 +9,9 @@ class TBazaDM;
 
 // The text read from the stored files, in a table of its own beside the document
 // tables: one row per stored file a document lists (stored name, the document's table
-// and number, text, recognition languages, when read, state and the reason a file
-// could not be read). Its trigram index answers search words like the documents' one.
+// and number, text, recognition languages, when read, state, the reason a file could
+// not be read, the pages read so far and the file's size and time when read). Its
+// trigram index answers search words like the documents' one.
 namespace FileTextTable {
 
 inline const QString kTable = QStringLiteral("PLIKI_TEKST");
@@ -39,7 +40,7 @@ struct Counts
 };
 Counts counts(TBazaDM& dm);
 
-// Whether any file of the table's documents has text: without any, a search need not
+// Whether any file of the table's documents has text (read, or read in part): without any, a search need not
 // look at file texts (the plain field search is several times faster).
 bool hasText(TBazaDM& dm, const QString& table);
 
@@ -47,9 +48,28 @@ bool hasText(TBazaDM& dm, const QString& table);
 // could not be stored is not picked again at once); empty when none waits.
 QString nextWaiting(TBazaDM& dm, const QString& after = {});
 
-// Stores what reading storedName gave, for every row of that file still waiting.
+// A file read part way: its first pages, kept while it still waits.
+struct Progress
+{
+    int pages = 0;          // pages read, from the first
+    QString text;           // their text, pages separated by a form feed
+    QString language;
+    QString version;        // the file's size and time when they were read
+};
+Progress progressOf(TBazaDM& dm, const QString& storedName);
+// Keeps the pages read so far of every row of that file still waiting.
+bool saveProgress(TBazaDM& dm, const QString& storedName, const Progress& progress);
+
+// Stores what reading storedName gave, for every row of that file still waiting. The
+// text is kept for an unreadable file too: the pages read before it broke a limit.
 bool store(TBazaDM& dm, const QString& storedName, int state, const QString& text, const QString& language,
-           const QString& reason);
+           const QString& reason, const QString& version = {}, int pages = 0);
+
+// The files finished (read, unreadable, without text) with the version they were read
+// in; rows of an older program have none.
+QList<QPair<QString, QString>> finishedVersions(TBazaDM& dm);
+// Sets the files waiting again, from their first page (they have changed).
+bool markWaiting(TBazaDM& dm, const QStringList& storedNames);
 
 struct Entry
 {
@@ -76,7 +96,8 @@ struct Excerpt
     QList<QPair<int, int>> marks;      // start and length of every search word in text
     bool isEmpty() const { return text.isEmpty(); }
 };
-// The first file of the document whose text holds one of words (case ignored), with
+// The first file of the document whose text (also the pages kept of a file read in part)
+// holds one of words (case ignored), with
 // up to context characters either side of the hit. excerptOf leaves storedName empty.
 Excerpt firstHit(TBazaDM& dm, const QString& table, const QString& documentId, const QStringList& words, int context = 60);
 Excerpt excerptOf(const QString& text, const QStringList& words, int context = 60);

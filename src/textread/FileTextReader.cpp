@@ -60,6 +60,18 @@ QString FileTextReader::tidy(const QString& text)
 
 FileText FileTextReader::read(const QString& path)
 {
+    QStringList pages;
+    FileText result = readPages(path, 0, INT_MAX, [&](const PageText& page) {
+        pages << page.text;
+        return true;
+    });
+    if (result.state == FileText::State::Read && !result.stopped)
+        result.text = pages.join(QChar('\f'));
+    return result;
+}
+
+FileText FileTextReader::readPages(const QString& path, int firstPage, int pageLimit, const PageSink& sink)
+{
     FileText result;
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -72,14 +84,26 @@ FileText FileTextReader::read(const QString& path)
         result.reason = QStringLiteral("Nie można odczytać pliku.");
         return result;
     }
+    firstPage = qMax(0, firstPage);
     if (HasExtension(path, QStringLiteral(".PDF")))
-        return readPdf(path);
+        return readPdf(path, firstPage, pageLimit, sink);
     if (IsImageFile(path))
-        return readPicture(path);
+        return readPicture(path, firstPage, pageLimit, sink);
     return result;
 }
 
-FileText FileTextReader::readPdf(const QString& path)
+namespace {
+
+// A page's text as stored: tidied, and a form feed inside it would split it in two.
+PageText pageOf(int index, PageText::Kind kind, QString text)
+{
+    text.replace(QChar('\f'), QChar('\n'));
+    return PageText{index, kind, FileTextReader::tidy(text)};
+}
+
+} // namespace
+
+FileText FileTextReader::readPdf(const QString& path, int firstPage, int pageLimit, const PageSink& sink)
 {
     static const bool quiet = (Poppler::setDebugErrorFunction(quietPoppler, QVariant()), true);
     Q_UNUSED(quiet);
@@ -103,58 +127,64 @@ FileText FileTextReader::readPdf(const QString& path)
     }
     doc->setRenderHint(Poppler::Document::Antialiasing, true);
     doc->setRenderHint(Poppler::Document::TextAntialiasing, true);
-    QStringList pages;
+    const int end = qMin(result.pages, pageLimit);
+    result.pastPageLimit = result.pages > end;
     int failedPages = 0;
-    for (int i = 0; i < result.pages; ++i) {
+    for (int i = firstPage; i < end; ++i) {
         if (cancelled()) {
             result.stopped = true;
             return result;
         }
         const std::unique_ptr<Poppler::Page> page = doc->page(i);
+        PageText::Kind kind = PageText::Kind::TextLayer;
+        QString text;
         if (!page) {
+            kind = PageText::Kind::Failed;
+        } else {
+            text = page->text(QRectF());
+            if (letters(text) < kLettersOfTextLayer) {
+                // No text layer: draw the page and recognise it.
+                const double dpi = pageDpi(page->pageSizeF());
+                const QImage image = page->renderToImage(dpi, dpi);
+                if (image.isNull()) {
+                    kind = PageText::Kind::Failed;
+                } else {
+                    if (!m_engine.start()) {
+                        result.stopped = true;
+                        result.reason = m_engine.error();
+                        return result;
+                    }
+                    bool stopped = false;
+                    const QString recognised = m_engine.recognise(image, qRound(dpi), m_cancel, &stopped);
+                    if (stopped) {
+                        result.stopped = true;
+                        return result;
+                    }
+                    ++result.recognisedPages;
+                    kind = PageText::Kind::Recognised;
+                    text = recognised;
+                }
+            }
+        }
+        if (kind == PageText::Kind::Failed)
             ++failedPages;
-            pages << QString();
-            continue;
+        if (!sink(pageOf(i, kind, text))) {
+            result.stopped = true;
+            return result;
         }
-        QString text = page->text(QRectF());
-        if (letters(text) < kLettersOfTextLayer) {
-            // No text layer: draw the page and recognise it.
-            const double dpi = pageDpi(page->pageSizeF());
-            const QImage image = page->renderToImage(dpi, dpi);
-            if (image.isNull()) {
-                ++failedPages;
-                pages << text;
-                continue;
-            }
-            if (!m_engine.start()) {
-                result.stopped = true;
-                result.reason = m_engine.error();
-                return result;
-            }
-            bool stopped = false;
-            const QString recognised = m_engine.recognise(image, qRound(dpi), m_cancel, &stopped);
-            if (stopped) {
-                result.stopped = true;
-                return result;
-            }
-            ++result.recognisedPages;
-            text = recognised;
-        }
-        pages << text;
     }
-    if (failedPages == result.pages) {
+    if (firstPage == 0 && end > 0 && failedPages == end) {
         result.state = FileText::State::Unreadable;
         result.reason = QStringLiteral("Żadnej strony pliku PDF nie udało się odczytać.");
         return result;
     }
-    result.text = tidy(pages.join(QChar('\f')));
     result.state = FileText::State::Read;
     if (result.recognisedPages > 0)
         result.language = QString::fromLatin1(OcrEngine::kLanguages);
     return result;
 }
 
-FileText FileTextReader::readPicture(const QString& path)
+FileText FileTextReader::readPicture(const QString& path, int firstPage, int pageLimit, const PageSink& sink)
 {
     FileText result;
     QImageReader reader(path);
@@ -164,14 +194,26 @@ FileText FileTextReader::readPicture(const QString& path)
         result.reason = QStringLiteral("Obraz jest uszkodzony lub ma nieznany format.");
         return result;
     }
-    QStringList pages;
-    QString lastError;
     // A TIFF may hold several pages; every other picture holds one.
+    result.pages = qMax(1, reader.imageCount());
+    for (int i = 0; i < firstPage; ++i)
+        if (!reader.jumpToNextImage()) {
+            result.state = FileText::State::Read;   // every page was read before
+            return result;
+        }
+    QString lastError;
+    int index = firstPage;
+    bool triedAny = false;
     do {
+        if (index >= pageLimit) {
+            result.pastPageLimit = true;
+            break;
+        }
         if (cancelled()) {
             result.stopped = true;
             return result;
         }
+        triedAny = true;
         const QSize size = reader.size();
         double scale = 1.0;
         if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) {
@@ -179,9 +221,12 @@ FileText FileTextReader::readPicture(const QString& path)
             reader.setScaledSize(QSize(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale))));
         }
         const QImage image = reader.read();
-        ++result.pages;
         if (image.isNull()) {
             lastError = reader.errorString();
+            if (!sink(pageOf(index++, PageText::Kind::Failed, QString()))) {
+                result.stopped = true;
+                return result;
+            }
             continue;
         }
         // Pictures without a usable resolution are taken as 300 dpi scans.
@@ -202,16 +247,20 @@ FileText FileTextReader::readPicture(const QString& path)
             return result;
         }
         ++result.recognisedPages;
-        pages << text;
+        if (!sink(pageOf(index++, PageText::Kind::Recognised, text))) {
+            result.stopped = true;
+            return result;
+        }
         reader.setScaledSize(QSize());
     } while (reader.jumpToNextImage());
-    if (result.recognisedPages == 0) {
+    result.pages = qMax(result.pages, index);
+    if (firstPage == 0 && triedAny && result.recognisedPages == 0) {
         result.state = FileText::State::Unreadable;
         result.reason = QStringLiteral("Obraz jest uszkodzony: %1").arg(lastError);
         return result;
     }
-    result.text = tidy(pages.join(QChar('\f')));
     result.state = FileText::State::Read;
-    result.language = QString::fromLatin1(OcrEngine::kLanguages);
+    if (result.recognisedPages > 0)
+        result.language = QString::fromLatin1(OcrEngine::kLanguages);
     return result;
 }

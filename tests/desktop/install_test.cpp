@@ -82,6 +82,7 @@ TEST_F(InstalledTree, InstallsExactlyTheExpectedFiles)
     QStringList expected = {
         "bin/skrytnik",
         "bin/skrytnik-cli",
+        "libexec/skrytnik/skrytnik-textreader",
         "share/applications/pl.varnhold.Skrytnik.desktop",
         "share/metainfo/pl.varnhold.Skrytnik.metainfo.xml",
         "share/icons/hicolor/scalable/apps/pl.varnhold.Skrytnik.svg",
@@ -100,7 +101,7 @@ TEST_F(InstalledTree, InstallsExactlyTheExpectedFiles)
     expected.sort();
     EXPECT_EQ(filesUnder(root()), expected);
 
-    for (const char* program : {"bin/skrytnik", "bin/skrytnik-cli"})
+    for (const char* program : {"bin/skrytnik", "bin/skrytnik-cli", "libexec/skrytnik/skrytnik-textreader"})
         EXPECT_TRUE(QFileInfo(path(program)).isExecutable()) << program;
     const QByteArray pdf = testsupport::readAll(path("share/skrytnik/help/help.pdf"));
     if (!pdf.isEmpty()) {
@@ -144,6 +145,30 @@ TEST_F(InstalledTree, InstalledCliFindsItsLanguageAndHelpFiles)
     }
     EXPECT_EQ(rows["languages"].value(1), data + "LANG/");
     EXPECT_EQ(rows["help"].value(1), data + "help/index.html");
+}
+
+TEST_F(InstalledTree, InstalledCliReadsFilesThroughItsOwnTextReader)
+{
+    TempFolder work;
+    const QString archive = work.path() + "/skrytn.skdb";
+    const QString pdf = work.path() + "/umowa.pdf";
+    ASSERT_TRUE(testsupport::writeAll(pdf, "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                                           "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                                           "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
+                                           "/Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >> endobj\n"
+                                           "4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n"
+                                           "5 0 obj << /Length 47 >> stream\nBT /F1 14 Tf 60 760 Td (Umowa najmu 4711) Tj ET\n"
+                                           "endstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("SKRYTNIK_TEXTREADER");
+    const QString cli = path("bin/skrytnik-cli");
+    ASSERT_EQ(run(cli, {"--archive", archive, "init"}, env).code, 0);
+    const ProcessResult added = run(cli, {"--archive", archive, "add", "--group", "1", "--set", "Nazwa=Umowa"}, env);
+    ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    ASSERT_EQ(run(cli, {"--archive", archive, "attach", added.out.trimmed(), "--group", "1", pdf}, env).code, 0);
+    const ProcessResult ocr = run(cli, {"--archive", archive, "ocr"}, env);
+    EXPECT_EQ(ocr.code, 0) << ocr.err.toStdString();
+    EXPECT_EQ(ocr.out, "read 1\nwaiting 0\nunreadable 0\nwithout text 0\n") << ocr.err.toStdString();
 }
 
 TEST_F(InstalledTree, ManualPageListsEveryVerbAndRendersCleanly)

@@ -70,7 +70,7 @@ struct ReadArchive : ::testing::Test
         const QString page = source->file("protokol.png");
         textfixtures::polishTextPicture({QStringLiteral("Protokół odbioru robót"), QStringLiteral("Zlecenie 90346")})
             .save(page);
-        textfixtures::writeScannedPdf(scanned, page);
+        textfixtures::writeScannedPdf(scanned, {page});
         const QString broken = source->file("zepsuty.pdf");
         testsupport::writeAll(broken, "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer\n%%EOF garbage");
         const QString cut = source->file("uciety.jpg");

@@ -41,7 +41,7 @@ TEST_F(TextCli, OcrReadsAScannedPageQuietlyAndTextPrintsIt)
     ASSERT_TRUE(textfixtures::polishTextPicture({QStringLiteral("Zażółć gęślą jaźń"), QStringLiteral("Rachunek 7305")})
                     .save(page));
     const QString scanned = source.file("skan.pdf");
-    ASSERT_TRUE(textfixtures::writeScannedPdf(scanned, page));
+    ASSERT_TRUE(textfixtures::writeScannedPdf(scanned, {page}));
     ASSERT_EQ(cli({"attach", id, "--group", "1", "--code", "Skan", scanned}), 0);
 
     QByteArray out, err;
