@@ -248,7 +248,7 @@ TEST(Startup, SwitchingArchiveMovesTheDataFolderAndGivingUpKeepsTheOpenArchive)
     EXPECT_EQ(rig.dm.path(), second);
     EXPECT_EQ(rig.window.windowTitle(), captionFor(second));
     EXPECT_EQ(rig.state.dataFolder, elsewhere.path() + "/");
-    EXPECT_EQ(rig.state.tempFolder, elsewhere.path() + "/Temp/");
+    EXPECT_TRUE(rig.state.tempFolder.startsWith(elsewhere.path() + "/Temp/skrytnik-")) << rig.state.tempFolder.toStdString();
     EXPECT_EQ(rig.state.groupFile, elsewhere.file("grupy.ini"));
     EXPECT_EQ(rig.baza.items.size(), 0);
     // The first archive's group file was written before the switch.
