@@ -280,7 +280,8 @@ void onCrash(int sig, siginfo_t* info, void*)
         put(fd, " (");
         put(fd, signalName(sig));
         put(fd, ")\n");
-        if (info && (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL)) {
+        // The faulting address, when the kernel raised the signal (a sent one has none).
+        if (info && info->si_code > 0 && (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL)) {
             put(fd, "Adres: ");
             putHex(fd, (unsigned long)info->si_addr);
             put(fd, "\n");

@@ -57,7 +57,7 @@ TEST(CrashReport, ACrashWritesItsReportAndTheNextStartSaysSoOnce)
         // The crashing thread first, then the two waiting ones, each with its frames.
         EXPECT_TRUE(text.contains("(awaria):\n")) << text.toStdString();
         EXPECT_EQ(text.count("\nWątek "), 3) << text.toStdString();
-        EXPECT_TRUE(text.contains("workerCrashHere")) << text.toStdString();
+        EXPECT_TRUE(text.contains("crash_worker(main+")) << text.toStdString();
         EXPECT_EQ(text.count("workerThreadWaiting"), 2) << text.toStdString();
 
         testsupport::RecordingDialogs dialogs;

@@ -20,7 +20,7 @@ TEST(WorkingFolders, EachRunHasFoldersOfItsOwnMadeExclusively)
     EXPECT_NE(one.tempFolder, two.tempFolder);
     EXPECT_NE(one.previewFolder, two.previewFolder);
     for (const ProgramState* s : {&one, &two}) {
-        EXPECT_EQ(QFileInfo(s->tempFolder).absolutePath(), archive.file("Temp"));
+        EXPECT_EQ(QFileInfo(QDir::cleanPath(s->tempFolder)).absolutePath(), archive.file("Temp"));
         EXPECT_TRUE(QDir(s->tempFolder).exists());
         EXPECT_EQ(QFileInfo(QDir::cleanPath(s->tempFolder)).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
     }
