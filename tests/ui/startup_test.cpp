@@ -185,8 +185,9 @@ TEST(Startup, CloseQuestionNoKeepsRunningAndYesSavesForTheNextStart)
             dialogs.answers = {answer};
             EXPECT_FALSE(rig.window.close());
             EXPECT_TRUE(rig.window.isVisible());
-            EXPECT_FALSE(QFileInfo::exists(home.configFile("sk.ini")));
         }
+        // The archive opened is remembered at once, not only at the close.
+        EXPECT_EQ(Settings::read(home.configFile("sk.ini")).databaseFile, home.documents("skrytn.skdb"));
         EXPECT_EQ(dialogs.questions, QStringList({"Czy chcesz zamknąć program?", "Czy chcesz zamknąć program?"}));
         EXPECT_EQ(dialogs.captions.last(), QStringLiteral("Pytanie"));
 
