@@ -1,3 +1,4 @@
+#include "base/CrashReport.h"
 #include "base/MallocTuning.h"
 #include "cli/CliApp.h"
 
@@ -33,6 +34,10 @@ bool needsGuiApplication(int argc, char** argv)
 int main(int argc, char** argv)
 {
     tuneMallocForLargeLists();
+    // A crash leaves its report beside the desktop program's; the next run says nothing
+    // (its output belongs to the scripts that call it).
+    crashreport::install(crashreport::defaultFolder(), QStringLiteral("skrytnik-cli"),
+                         QStringLiteral(SKRYTNIK_VERSION));
     qInstallMessageHandler(quietMessages);
     // PDF drawing and fonts need a GUI application, but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

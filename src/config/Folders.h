@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 struct ProgramState;
@@ -14,8 +15,20 @@ void resolve(ProgramState& state, const QString& programFilePath);
 // The installed edition's configuration folder: ~/.config/varnhold/skrytnik/.
 QString installedConfigFolder();
 
-// Export, preview and temporary folders under the data folder, created.
+// Export, preview and temporary folders under the data folder, created. The preview
+// and temporary folders are this run's own: "Podglad/skrytnik-xxxxxxxx/" and
+// "Temp/skrytnik-xxxxxxxx/", made exclusively.
 void buildWorkingFolders(ProgramState& state);
+
+// Removes the program's leftovers under the data folder's "Temp" and "Podglad": files
+// inside folders of runs ("skrytnik-" + 8 letters or digits) last touched more than a
+// day before now and held open by no process, then the folders left empty (a run's
+// folder only when it is not this run's and is itself a day old). Nothing outside
+// such folders is touched. Returns the number of files removed.
+int removeLeftovers(const ProgramState& state, const QDateTime& now = QDateTime::currentDateTime());
+
+// This run's own preview and temporary folders, when empty.
+void removeOwnEmptyFolders(const ProgramState& state);
 
 // The archive's paths, attachment folder, data folder, working folders and group and
 // binder files for archivePath, without creating anything (for read-only use).

@@ -2,6 +2,8 @@
 #include "base/IniFile.h"
 #include "config/SecretStore.h"
 
+#include <QFile>
+
 namespace {
 const QString kOgolne = QStringLiteral("Ogolne");
 const QString kBaza = QStringLiteral("Baza");
@@ -85,9 +87,11 @@ Settings Settings::read(const QString& path)
 
 bool Settings::write(const QString& path) const
 {
-    // Keys of other writers (the update check's day number) stay where they are.
+    // Keys of other writers (the update check's day number, the scanner) stay where
+    // they are; a file that exists but cannot be read is never replaced by ours alone.
     IniFile ini(path);
-    ini.load();
+    if (!ini.load() && QFile::exists(path))
+        return false;
     ini.writeBool(kOgolne, QStringLiteral("SprawdzNowaWersja"), checkNewVersion);
     ini.writeBool(kOgolne, QStringLiteral("MaxStart"), maximiseAtStart);
     ini.writeBool(kOgolne, QStringLiteral("SzukajWTresciPlikow"), searchFileText);

@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace documentmail {
 
@@ -185,14 +188,20 @@ Outcome Send(const Request& request, const Settings& settings, const SmtpSender:
         outcome.error = kom("Nie podano serwera SMTP. Uzupełnij ustawienia poczty e-mail.");
         return outcome;
     }
-    if (!QDir().mkpath(request.tempFolder)) {
+    // Every send makes its copies in a folder of its own, created exclusively and
+    // removed with everything in it when the send ends: two sends at once (two
+    // windows, a window and a script) never see, overwrite or attach each other's files.
+    std::optional<QTemporaryDir> own;
+    if (QDir().mkpath(request.tempFolder))
+        own.emplace(QDir(request.tempFolder).filePath(QStringLiteral("wysylka-XXXXXX")));
+    if (!own || !own->isValid()) {
         outcome.error = kom("Nie można utworzyć folderu:") + QLatin1Char(' ') + request.tempFolder;
         return outcome;
     }
 
     QStringList failed;
-    outcome.outgoing = MakeOutgoingFiles(request.attachments, request.selected, request.options,
-                                         request.tempFolder, cancel, &failed);
+    outcome.outgoing = MakeOutgoingFiles(request.attachments, request.selected, request.options, own->path(), cancel,
+                                         &failed);
     // A message that silently lacks one of the chosen files must not go out.
     if (!failed.isEmpty() && !cancelled(cancel)) {
         outcome.error = kom("Nie można odczytać pliku załącznika:") + QLatin1Char(' ') + failed.join(QStringLiteral(", "));
@@ -218,10 +227,7 @@ Outcome Send(const Request& request, const Settings& settings, const SmtpSender:
     outcome.ok = sent.ok;
     outcome.cancelled = sent.cancelled;
     outcome.error = sent.error;
-    if (sent.ok)
-        for (const QString& path : outcome.outgoing)
-            QFile::remove(path);
-    return outcome;
+    return outcome;   // the send's own folder goes with `own`
 }
 
 } // namespace documentmail

@@ -57,14 +57,15 @@ struct Outcome
     bool ok = false;
     bool cancelled = false;
     QString error;                  // one clear line in Polish
-    QStringList outgoing;           // the files made; deleted after a successful send
+    QStringList outgoing;           // the files made (in the send's own folder, gone after the send)
 };
 
 // The mail server settings of sk.ini.
 SmtpSettings ServerSettings(const Settings& settings);
 
-// Checks the addresses, makes the outgoing files, sends and, on success, deletes them.
-// After a failure the outgoing files stay. Blocking: the window runs it on a worker.
+// Checks the addresses, makes the outgoing files in a folder of the send's own under
+// tempFolder, sends, and removes that folder whatever the result. Blocking: the window
+// runs it on a worker.
 Outcome Send(const Request& request, const Settings& settings, const SmtpSender::Progress& progress = {},
              const std::atomic_bool* cancel = nullptr);
 

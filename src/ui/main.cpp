@@ -1,8 +1,10 @@
+#include "base/CrashReport.h"
 #include "base/MallocTuning.h"
 #include "ui/main/SkrytnikApp.h"
 
 int main(int argc, char** argv)
 {
     tuneMallocForLargeLists();
+    crashreport::install(crashreport::defaultFolder(), QStringLiteral("skrytnik"), QStringLiteral(SKRYTNIK_VERSION));
     return runSkrytnik(argc, argv);
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -27,7 +28,11 @@ TEST(Folders, InstalledEditionUsesConfigAndDocuments)
     EXPECT_EQ(state.configFolder, config() + "/varnhold/skrytnik/");
     EXPECT_EQ(state.settingsFile, config() + "/varnhold/skrytnik/sk.ini");
     EXPECT_EQ(state.dataFolder, documents() + "/Skrytnik/");
-    EXPECT_EQ(state.tempFolder, documents() + "/Skrytnik/Temp/");
+    // The run's own folder inside "Temp" (see WorkingFolders below).
+    EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(documents()) + "/Skrytnik/Temp/skrytnik-[a-z0-9]{8}/$")
+                    .match(state.tempFolder)
+                    .hasMatch())
+        << state.tempFolder.toStdString();
     for (const QString& folder : {state.configFolder, state.dataFolder, state.exportFolder, state.previewFolder, state.tempFolder})
         EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
     EXPECT_EQ(state.databaseTemplate, program.file("baza.mdb"));
@@ -65,7 +70,8 @@ TEST(Folders, OpeningAnArchiveMovesDataFolderAlong)
     EXPECT_EQ(state.dataFolder, other.path() + "/");
     EXPECT_EQ(state.attachmentFolder, other.path() + "/ZV_Files/");
     EXPECT_EQ(state.groupFile, other.file("grupy.ini"));
-    EXPECT_EQ(state.previewFolder, other.path() + "/Podglad/");
+    EXPECT_TRUE(state.previewFolder.startsWith(other.path() + "/Podglad/skrytnik-")) << state.previewFolder.toStdString();
+    EXPECT_TRUE(QDir(state.previewFolder).exists());
     EXPECT_TRUE(QDir(state.attachmentFolder).exists());
     EXPECT_TRUE(QDir(state.exportFolder).exists());
 }

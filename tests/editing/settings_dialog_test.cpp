@@ -1,3 +1,4 @@
+#include "../ui/UiRig.h"
 #include "EditingRig.h"
 #include "config/Settings.h"
 #include "ui/dialogs/TFormUstawieniaProgramu.h"
@@ -6,7 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QAction>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,54 @@ TEST(SettingsDialog, GroupsTheGroupFileDoesNotNameCannotBeEdited)
     click(&rig.dialog, "Button1");
     EXPECT_EQ(rig.groups.items().size(), 5);
     EXPECT_EQ(rig.groups.byCode(2), nullptr);
+}
+
+// Plays the user in the settings dialog once it is shown modally: a server and the
+// name of group 2 typed, "Zapisz" pressed.
+void saveInSettingsWhenShown(const QString& server, const QString& group2)
+{
+    QTimer::singleShot(0, [server, group2] {
+        auto* d = qobject_cast<TFormUstawieniaProgramu*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        replaceText(child<QLineEdit>(d, "AdvEditSMTPSerwer"), server);
+        replaceText(child<QLineEdit>(d, "AdvEditGrupa2"), group2);
+        click(d, "Button1");
+    });
+}
+
+TEST(SettingsInTheWindow, ZapiszWritesTheFilesAtOnceAndTheSelectorShowsTheNewName)
+{
+    // Both ways into the dialog: the menu entry and the button beside the group selector.
+    const struct
+    {
+        const char* way;
+        const char* server;
+        const char* group2;
+    } cases[] = {{"menu", "smtp.menu.example", "Faktury (menu)"},
+                 {"button", "smtp.button.example", "Faktury (przycisk)"}};
+    uitest::StartedWindow w;
+    uitest::Rig& rig = *w.rig;
+    auto* selector = rig.find<QComboBox>("AdvComboBoxGrupy");
+    for (const auto& c : cases) {
+        saveInSettingsWhenShown(QString::fromUtf8(c.server), QString::fromUtf8(c.group2));
+        if (QLatin1String(c.way) == QLatin1String("menu"))
+            rig.find<QAction>("Ustawieniaprogramu1")->trigger();
+        else
+            QTest::mouseClick(rig.find<QToolButton>("SpeedButton5"), Qt::LeftButton);
+
+        // On disk now, as a kill at this moment would leave them.
+        EXPECT_EQ(Settings::read(rig.state.settingsFile).smtpServer, c.server) << c.way;
+        GroupList onDisk;
+        onDisk.read(rig.state.groupFile);
+        ASSERT_NE(onDisk.byCode(2), nullptr);
+        EXPECT_EQ(onDisk.byCode(2)->name, QString::fromUtf8(c.group2)) << c.way;
+        EXPECT_EQ(selector->itemText(selector->findData(2)), QString::fromUtf8(c.group2)) << c.way;
+    }
+    EXPECT_TRUE(w.dialogs.messages.isEmpty()) << w.dialogs.messages.join('|').toStdString();
+
+    // The group chosen in the selector is kept at once as well.
+    selector->setCurrentIndex(selector->findData(3));
+    EXPECT_EQ(Settings::read(rig.state.settingsFile).currentGroup, 3);
 }
 
 TEST(RenameDialog, SaveFollowsTheTrimmedNameExactly)

@@ -13,6 +13,9 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace documentmail;
@@ -184,7 +187,7 @@ Settings serverSettings(int port)
     return s;
 }
 
-TEST(DocumentMail, SuccessDeletesTheOutgoingFilesAFailureKeepsThem)
+TEST(DocumentMail, TheOutgoingFilesGoAfterTheSendWhateverItsResult)
 {
     MailArchive m;
     mailrig::SmtpServer server({"--auth", "jan:dobre"});
@@ -202,12 +205,20 @@ TEST(DocumentMail, SuccessDeletesTheOutgoingFilesAFailureKeepsThem)
     s.smtpUser = "jan";
     s.smtpPassword = "zle";
 
+    // A file of the same name already in the temporary folder is not ours to replace.
+    const QString userFile = temp.file("Załącznik nr 1) Faktura 12_2015 strona 2_1.pdf");
+    ASSERT_TRUE(testsupport::writeAll(userFile, "plik użytkownika"));
+
     const Outcome refused = Send(r, s);
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.error.contains("odrzucił logowanie")) << refused.error.toStdString();
     ASSERT_EQ(refused.outgoing.size(), 4);
-    for (const QString& p : refused.outgoing)
-        EXPECT_TRUE(QFile::exists(p)) << p.toStdString();
+    for (const QString& p : refused.outgoing) {
+        EXPECT_FALSE(QFile::exists(p)) << p.toStdString();
+        EXPECT_NE(QFileInfo(p).absolutePath(), QDir(temp.path()).absolutePath()) << "made in a folder of its own";
+    }
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(userFile).fileName()});
 
     s.smtpPassword = "dobre";
     qint64 lastSent = 0, total = 0;
@@ -216,6 +227,9 @@ TEST(DocumentMail, SuccessDeletesTheOutgoingFilesAFailureKeepsThem)
     EXPECT_EQ(lastSent, total);
     for (const QString& p : sent.outgoing)
         EXPECT_FALSE(QFile::exists(p)) << p.toStdString();
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(userFile).fileName()});
+    EXPECT_EQ(testsupport::readAll(userFile), "plik użytkownika");
     ASSERT_EQ(server.count(), 1);
     const QJsonObject got = server.message(1);
     EXPECT_EQ(got["subject"].toString(), r.subject);
@@ -229,6 +243,65 @@ TEST(DocumentMail, SuccessDeletesTheOutgoingFilesAFailureKeepsThem)
     const QString twoPhotos = check.file("zdjecia.pdf");
     ASSERT_TRUE(testsupport::writeAll(twoPhotos, mailrig::attachmentBytes(got, 3)));
     EXPECT_EQ(pages(twoPhotos), 2);
+}
+
+TEST(DocumentMail, TwoSendsAtOnceFromOneFolderEachCarryOnlyTheirOwnFiles)
+{
+    // Two clients' documents whose attachments give the same outgoing names.
+    testsupport::TempFolder fixtures, temp;
+    auto client = [&](const char* who) {
+        P_DocFiles atts;
+        P_DocFile a;
+        a.Code = "Faktura";
+        a.Number = "1";
+        for (int i = 0; i < 12; ++i) {
+            const QString source = fixtures.file(QStringLiteral("%1_%2.pdf").arg(QLatin1String(who)).arg(i));
+            // Large enough that making the copies takes a while.
+            EXPECT_TRUE(testsupport::writeAll(source, QByteArray(who) + QByteArray(400000, char('a' + i))));
+            a.AddFile(QStringLiteral("x"), source, true);
+            a.SetFileName(a.Files.size() - 1, QStringLiteral("skan %1").arg(i));
+        }
+        atts << a;
+        return atts;
+    };
+    mailrig::SmtpServer server;
+    const Settings s = serverSettings(server.port());
+    Request a, b;
+    a.attachments = client("klientA");
+    b.attachments = client("klientB");
+    a.to = "a@example.com";
+    b.to = "b@example.com";
+    a.subject = "A";
+    b.subject = "B";
+    a.tempFolder = b.tempFolder = temp.path();
+
+    Outcome outA, outB;
+    std::atomic_int ready = 0;
+    auto run = [&ready](const Request& r, Outcome& out, const Settings& settings) {
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        out = Send(r, settings);
+    };
+    std::thread ta(run, std::cref(a), std::ref(outA), std::cref(s));
+    std::thread tb(run, std::cref(b), std::ref(outB), std::cref(s));
+    ta.join();
+    tb.join();
+    ASSERT_TRUE(outA.ok) << outA.error.toStdString();
+    ASSERT_TRUE(outB.ok) << outB.error.toStdString();
+    ASSERT_EQ(server.count(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        const QJsonObject got = server.message(n);
+        const QByteArray who = got["subject"].toString() == "A" ? "klientA" : "klientB";
+        const QJsonArray files = got["attachments"].toArray();
+        ASSERT_EQ(files.size(), 12);
+        for (int i = 0; i < files.size(); ++i) {
+            const QByteArray bytes = mailrig::attachmentBytes(got, i);
+            EXPECT_TRUE(bytes.startsWith(who)) << "message " << who.constData() << " file " << i << " carries "
+                                               << bytes.left(7).constData();
+        }
+    }
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }
 
 TEST(DocumentMail, AddressesAndSettingsAreCheckedBeforeAnythingIsMade)
@@ -306,7 +379,8 @@ TEST(DocumentMail, CommandLineSendsWithTheSettingsFileAndReportsFailureInOneLine
     EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(err).contains("odrzucił adres odbiorcy")) << err.toStdString();
     EXPECT_EQ(server.count(), 1);
-    EXPECT_FALSE(QDir(m.archive.state.tempFolder).entryList(QDir::Files).isEmpty()) << "kept after a failure";
+    EXPECT_TRUE(QDir(m.archive.state.tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        << "nothing is left after a failure either";
 
     EXPECT_EQ(testsupport::runCli(base + QStringList{"--to", "jan@example.com", "--attachments", "9"}, &out, &err), 1);
     EXPECT_TRUE(err.contains("no attachment 9")) << err.toStdString();

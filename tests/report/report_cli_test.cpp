@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -67,8 +68,11 @@ TEST_F(ReportCli, DetailsReportIntoTheTemporaryFolderWithTheUserSettings)
     const int rc = cli({"--type", "details", "--search", "a"}, &out, &err);
     QFile::remove(settingsPath());
     ASSERT_EQ(rc, 0) << err.toStdString();
-    const QString expected = QDir(rig.archive.folder.path()).filePath(QStringLiteral("Temp/lista dokumentów.pdf"));
-    EXPECT_EQ(QString::fromUtf8(out).trimmed(), expected);
+    // The run's own folder inside the archive's "Temp".
+    const QString expected = QString::fromUtf8(out).trimmed();
+    EXPECT_EQ(QFileInfo(expected).fileName(), QStringLiteral("lista dokumentów.pdf"));
+    EXPECT_TRUE(expected.startsWith(QDir(rig.archive.folder.path()).filePath(QStringLiteral("Temp/skrytnik-"))))
+        << expected.toStdString();
     auto doc = probe::open(expected);
     ASSERT_TRUE(doc);
     ASSERT_EQ(doc->numPages(), 3);
@@ -124,7 +128,9 @@ TEST_F(ReportCli, ErrorsSayWhatIsWrongAndWriteNothing)
     EXPECT_TRUE(err.contains("--group N is required"));
     EXPECT_NE(runCli({"--archive", file("brak.skdb"), "report", "--group", "1", "--type", "list"}, nullptr, &err), 0);
     EXPECT_TRUE(err.contains("no such archive"));
-    EXPECT_FALSE(QDir(rig.archive.folder.path()).exists(QStringLiteral("Temp/lista dokumentów.pdf")));
+    QDirIterator made(rig.archive.folder.path() + "/Temp", {QStringLiteral("*.pdf")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    EXPECT_FALSE(made.hasNext()) << "no report under Temp";
 }
 
 TEST_F(ReportCli, AFailedWriteLeavesTheOldTargetWhole)

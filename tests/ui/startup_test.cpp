@@ -185,8 +185,9 @@ TEST(Startup, CloseQuestionNoKeepsRunningAndYesSavesForTheNextStart)
             dialogs.answers = {answer};
             EXPECT_FALSE(rig.window.close());
             EXPECT_TRUE(rig.window.isVisible());
-            EXPECT_FALSE(QFileInfo::exists(home.configFile("sk.ini")));
         }
+        // The archive opened is remembered at once, not only at the close.
+        EXPECT_EQ(Settings::read(home.configFile("sk.ini")).databaseFile, home.documents("skrytn.skdb"));
         EXPECT_EQ(dialogs.questions, QStringList({"Czy chcesz zamknąć program?", "Czy chcesz zamknąć program?"}));
         EXPECT_EQ(dialogs.captions.last(), QStringLiteral("Pytanie"));
 
@@ -248,7 +249,7 @@ TEST(Startup, SwitchingArchiveMovesTheDataFolderAndGivingUpKeepsTheOpenArchive)
     EXPECT_EQ(rig.dm.path(), second);
     EXPECT_EQ(rig.window.windowTitle(), captionFor(second));
     EXPECT_EQ(rig.state.dataFolder, elsewhere.path() + "/");
-    EXPECT_EQ(rig.state.tempFolder, elsewhere.path() + "/Temp/");
+    EXPECT_TRUE(rig.state.tempFolder.startsWith(elsewhere.path() + "/Temp/skrytnik-")) << rig.state.tempFolder.toStdString();
     EXPECT_EQ(rig.state.groupFile, elsewhere.file("grupy.ini"));
     EXPECT_EQ(rig.baza.items.size(), 0);
     // The first archive's group file was written before the switch.

@@ -1,6 +1,9 @@
 #include "ui/dialogs/EditingDialogs.h"
+#include "base/UserDialogs.h"
 #include "config/ProgramState.h"
+#include "config/SettingsFiles.h"
 #include "db/DocumentStore.h"
+#include "lang/LangAdmin.h"
 #include "ui/dialogs/TFormDokEdycja.h"
 #include "ui/dialogs/TFormSegregator.h"
 #include "ui/dialogs/TFormSegregatory.h"
@@ -8,7 +11,8 @@
 
 #include <QMenu>
 
-EditingDialogs::EditingDialogs(ProgramState& state, DA_Baza& baza, QWidget* window) : QObject(window)
+EditingDialogs::EditingDialogs(ProgramState& state, DA_Baza& baza, QWidget* window)
+    : QObject(window), m_state(state), m_baza(baza)
 {
     m_binders = new TFormSegregatory(state.binders, window);
     m_general = new TFormSegregator(state, baza, m_binders, window);
@@ -39,7 +43,14 @@ void EditingDialogs::runBinderManager(const QString& binderId)
 bool EditingDialogs::runSettings(int page)
 {
     m_settings->openOnPage(page);
-    return m_settings->exec() == QDialog::Accepted;
+    if (m_settings->exec() != QDialog::Accepted)
+        return false;
+    // What "Zapisz" took must survive a crash, not wait for the close.
+    const QStringList failed = writeSettingsFiles(m_state, m_baza.groups);
+    if (!failed.isEmpty())
+        UserDialogs::current().showMessage(GetText(QStringLiteral("KOM"), QStringLiteral("Nie można zapisać pliku")) +
+                                           QStringLiteral(":\n\n") + failed.join(QChar('\n')));
+    return true;
 }
 
 void EditingDialogs::fillGroupMenu(QMenu* menu, const QList<DocumentCommands::GroupEntry>& entries,

@@ -25,7 +25,8 @@ public:
     // The binder manager positioned on a binder (empty: the first), modal.
     void runBinderManager(const QString& binderId);
     // The settings dialog on a page (1 to 3; another number keeps the last page), modal;
-    // true when the user saved.
+    // true when the user saved. What was saved is written to the settings and group
+    // files at once (a failure is shown).
     bool runSettings(int page);
 
     // Refills "Przenieś do grupy" with one entry per group; a click runs choose(code).
@@ -41,6 +42,8 @@ public:
     TFormUstawieniaProgramu* settings() const { return m_settings; }
 
 private:
+    ProgramState& m_state;
+    DA_Baza& m_baza;
     TFormSegregatory* m_binders = nullptr;
     TFormSegregator* m_general = nullptr;
     TFormDokEdycja* m_customs = nullptr;

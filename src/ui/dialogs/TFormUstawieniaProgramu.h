@@ -11,7 +11,7 @@ struct Settings;
 
 // "Ustawienia programu": the settings in memory and the names and visibility of the
 // six groups. Shows the current values at each opening and takes them only on
-// "Zapisz"; the files are written when the program closes.
+// "Zapisz"; whoever opens it writes the files after a "Zapisz" (EditingDialogs).
 class TFormUstawieniaProgramu : public QDialog
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ui/main/SkrytnikApp.h"
 
+#include "base/CrashReport.h"
 #include "config/Portable.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 
 #include <QFile>
@@ -45,6 +47,17 @@ int runLauncherOnly(int argc, char** argv, const LauncherPlan& plan)
 
 } // namespace
 
+void announceEarlierCrash(const QString& reportFolder)
+{
+    const QStringList reports = crashreport::takeUnannounced(reportFolder, QStringLiteral("skrytnik"));
+    if (reports.isEmpty())
+        return;
+    UserDialogs::current().showMessage(
+        GetText(QStringLiteral("KOM"), QStringLiteral("Program zakończył się nieoczekiwanie przy poprzednim uruchomieniu.")) +
+        QStringLiteral("\n\n") + GetText(QStringLiteral("KOM"), QStringLiteral("Raport o awarii zapisano w pliku:")) +
+        QStringLiteral("\n") + reports.last());
+}
+
 int runSkrytnik(int argc, char** argv)
 {
     const LauncherPlan launcher = planLauncher(startedProgramPath(argc, argv));
@@ -75,6 +88,7 @@ int runSkrytnik(int argc, char** argv)
                          Qt::QueuedConnection);
         window.show();
         StartupTiming::mark("window built");
+        QTimer::singleShot(0, &window, [] { announceEarlierCrash(crashreport::defaultFolder()); });
         rc = app.exec();
         if (window.startupAbandoned())
             rc = 0;

@@ -9,6 +9,7 @@
 #include "config/Groups.h"
 #include "config/ProgramData.h"
 #include "config/ProgramState.h"
+#include "config/SettingsFiles.h"
 #include "db/ArchiveDatabase.h"
 #include "db/BackgroundCheck.h"
 #include "db/CsvExport.h"
@@ -256,6 +257,7 @@ void TFormMainForm::FormActivate()
     m_state.firstActivation = false;
 
     Folders::resolve(m_state, m_programFile);
+    Folders::removeLeftovers(m_state);
     m_menus->open->setVisible(!m_state.portable);
     m_menus->backup->setVisible(!m_state.portable);
     m_menus->help->setVisible(!m_state.portable);
@@ -340,6 +342,8 @@ void TFormMainForm::openConnected(const QString& path)
     m_treePanel->refill();
     StartupTiming::mark("category tree filled");
     m_state.loading = false;
+    keepSettings();   // the archive opened last
+    Folders::removeLeftovers(m_state);   // the archive's folder holds its own Temp and Podglad
     setWindowTitle(ArchiveSession::caption(m_state));
     applyGroupKindControls();
     // A check of the archive left before is of no use now.
@@ -372,17 +376,23 @@ void TFormMainForm::ZmienBaze(const QString& path)
         openConnected(previous);
 }
 
+void TFormMainForm::keepSettings()
+{
+    // Settings changed by use (the group, the sort, the archive) are kept at once, so
+    // a crash or a kill loses none of them; the close writes them again.
+    if (!m_state.settingsFile.isEmpty())
+        m_state.settings.write(m_state.settingsFile);
+}
+
 bool TFormMainForm::saveAtClose()
 {
-    QStringList failed;
-    if (!m_state.settings.write(m_state.settingsFile))
-        failed << m_state.settingsFile;
+    QStringList failed = writeSettingsFiles(m_state, m_baza.groups);
     ZapiszKolumny();
     ZapiszKolumnyPlikow();
-    if (!m_baza.groups.write(m_state.groupFile))
-        failed << m_state.groupFile;
     // What is still held goes, unless a document took it in meanwhile.
     m_attachmentCommands->DisposeHeld(m_cutFile, m_detachedAttachment);
+    Folders::removeLeftovers(m_state);
+    Folders::removeOwnEmptyFolders(m_state);
     if (!failed.isEmpty())
         UserDialogs::current().showMessage(kom("Nie można zapisać pliku") + QStringLiteral(":\n\n") +
                                            failed.join(QChar('\n')));
@@ -472,6 +482,7 @@ void TFormMainForm::AdvComboBoxGrupyChange(int index)
     ZapiszKolumnyPlikow();
     const int oldType = m_baza.currentType();
     m_state.setCurrentGroup(m_top->groups()->itemData(index).toInt());
+    keepSettings();
     const int newType = m_baza.currentType();
     m_treePanel->bindersButton()->setVisible(newType != 2);
     if (oldType != newType) {
@@ -557,6 +568,7 @@ void TFormMainForm::PokazListe(const QString& selectId)
 
 void TFormMainForm::showSortedList(const QString& selectId)
 {
+    keepSettings();   // the sort order is kept in the settings
     const bool any = m_baza.items.size() > 0;
     for (QObject* c : std::initializer_list<QObject*>{m_tools->editButton(), m_menus->edit, m_tools->deleteButton(),
                                                       m_menus->remove, m_attachments->addButton(), m_menus->copy,

@@ -104,6 +104,8 @@ public:
     void Utwrzsowniksegre1Click();
     void SpeedButtonSegregatoryEdytujClick();
     void SpeedButton5Click();
+    // "Ustawienia programu...": the settings on their first page.
+    void Ustawieniaprogramu1Click();
     // "Wyślij pocztą e-mail": the selected document's attachments in the mail window.
     void ButtonMailClick();
     TFormSendMail* mailDialog() const { return m_mailDialog; }
@@ -154,6 +156,8 @@ private:
     void openHelpFile(const QString& name);
     void Oprogramie1Click();
     bool saveAtClose();
+    // Writes sk.ini as the program holds it now (silently: the close reports failures).
+    void keepSettings();
     void wireDocumentCommands();
     // Menu "Wydruk" and the pop-up of the "Wydruk" button over the report generator.
     void wireReports();

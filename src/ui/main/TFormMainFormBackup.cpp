@@ -39,6 +39,7 @@ void TFormMainForm::Bezpieczenstwodanych(int page)
         m_backupDialog = new TFormBackup(m_state, this);
     m_backupDialog->OpenBackupDialog(page == TFormBackup::RestorePage ? TFormBackup::RestorePage
                                                                       : TFormBackup::BackupPage);
+    keepSettings();   // the backup folder chosen there
     if (!m_backupDialog->archiveToOpen().isEmpty())
         ZmienBaze(m_backupDialog->archiveToOpen());
 }

@@ -52,7 +52,7 @@ void TFormMainForm::wireDocumentCommands()
     connect(update, &QAction::triggered, this, &TFormMainForm::Utwrzsowniksegre1Click);
     QAction* settings = menus.action(QStringLiteral("Ustawieniaprogramu1"));
     m_gate.provide(settings);
-    connect(settings, &QAction::triggered, this, [this] { m_editing->runSettings(1); });
+    connect(settings, &QAction::triggered, this, &TFormMainForm::Ustawieniaprogramu1Click);
     m_gate.provide(m_top->settingsButton());
     connect(m_top->settingsButton(), &QToolButton::clicked, this, &TFormMainForm::SpeedButton5Click);
 
@@ -166,4 +166,11 @@ void TFormMainForm::SpeedButton5Click()
 {
     m_editing->runSettings(3);
     fillGroupSelector();
+}
+
+void TFormMainForm::Ustawieniaprogramu1Click()
+{
+    // Renamed or hidden groups show in the selector at once, as after the gear button.
+    if (m_editing->runSettings(1))
+        fillGroupSelector();
 }
