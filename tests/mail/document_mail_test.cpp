@@ -247,7 +247,9 @@ TEST(DocumentMail, TheOutgoingFilesGoAfterTheSendWhateverItsResult)
 
 TEST(DocumentMail, TwoSendsAtOnceFromOneFolderEachCarryOnlyTheirOwnFiles)
 {
-    // Two clients' documents whose attachments give the same outgoing names.
+    // Two clients' documents whose attachments give the same outgoing names, stored in
+    // one archive's files folder.
+    testsupport::TestArchive archive;
     testsupport::TempFolder fixtures, temp;
     auto client = [&](const char* who) {
         P_DocFiles atts;
