@@ -1,5 +1,6 @@
 # Fails when a file under src/ includes a folder on a higher floor, or a sibling
-# folder on the same floor. The floors are written down in src/README.md.
+# folder on the same floor, or the header of a library another folder owns. The floors
+# are written down in src/README.md.
 # Run as: cmake -DSRC_DIR=<src> -P CheckLayers.cmake
 set(FLOOR_base 0)
 set(FLOOR_lang 1)
@@ -17,6 +18,21 @@ set(FLOOR_update 6)
 set(FLOOR_app 7)
 set(FLOOR_ui 8)
 set(FLOOR_cli 8)
+
+# The libraries each folder wraps: their headers are included there and nowhere else,
+# so a window never speaks a library's codes. <header prefix>=<owning folders>.
+set(LIBRARY_OWNERS
+  "sane/=scan"
+  "qpdf/=pdf"
+  "GlobalParams.h=pdf" "PDFDoc.h=pdf" "SplashOutputDev.h=pdf" "splash/=pdf" "jpeglib.h=pdf"
+  "poppler-qt6.h=pdf,textread"
+  "tesseract/=textread" "leptonica/=textread"
+  "turbojpeg.h=attachments"
+  "sqlite3.h=db,backup"
+  "zip.h=backup" "zipconf.h=backup"
+  "curl/=mail,update"
+  "sodium.h=config,update" "sodium/=config,update"
+  "mdbtools.h=import" "glib.h=import")
 
 file(GLOB_RECURSE files RELATIVE "${SRC_DIR}" "${SRC_DIR}/*.h" "${SRC_DIR}/*.cpp")
 set(errors "")
@@ -39,7 +55,23 @@ foreach(f ${files})
       string(APPEND errors "  ${f} (${from}, floor ${FLOOR_${from}}) includes ${to} (floor ${FLOOR_${to}})\n")
     endif()
   endforeach()
+  file(STRINGS "${SRC_DIR}/${f}" system_lines REGEX "^[ \t]*#[ \t]*include[ \t]+<")
+  foreach(line ${system_lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+<([^>]+)>.*" "\\1" header "${line}")
+    foreach(entry ${LIBRARY_OWNERS})
+      string(REGEX MATCH "^[^=]+" prefix "${entry}")
+      string(REGEX REPLACE "^[^=]+=" "" owners "${entry}")
+      string(FIND "${header}" "${prefix}" at)
+      if(at EQUAL 0)
+        string(REPLACE "," ";" owner_list "${owners}")
+        list(FIND owner_list "${from}" owner_at)
+        if(owner_at EQUAL -1)
+          string(APPEND errors "  ${f} (${from}) includes <${header}>, which only ${owners} may include\n")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
 endforeach()
 if(errors)
-  message(FATAL_ERROR "Includes that point up or sideways between folders:\n${errors}")
+  message(FATAL_ERROR "Includes that point up or sideways between folders, or into another folder's library:\n${errors}")
 endif()

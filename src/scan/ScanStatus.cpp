@@ -5,6 +5,8 @@
 
 namespace ScanStatus {
 
+static_assert(Good == SANE_STATUS_GOOD && Cancelled == SANE_STATUS_CANCELLED);
+
 QString noServiceMessage()
 {
     return GetText(QStringLiteral("KOM"), QStringLiteral("Nie można utworzyć obiektu [WiaDeviceManager]"));

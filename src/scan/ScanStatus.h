@@ -1,11 +1,14 @@
 #pragma once
 #include <QString>
 
-// How a scan ended, in words the user reads. Status values are SANE's.
+// How a scan ended, in words the user reads. Status values are SANE's, plus our own
+// from 1000; the windows name them here and never include SANE's headers.
 namespace ScanStatus {
 
-// Our own outcomes beside SANE's statuses.
 enum : int {
+    Good = 0,                // SANE_STATUS_GOOD
+    Cancelled = 2,           // SANE_STATUS_CANCELLED
+    // Our own outcomes beside SANE's statuses.
     WriteFailed = 1000,      // the scanned page could not be written into a file
     NoService = 1001,        // libsane missing or sane_init failed
     NoDevice = 1002,         // no scanner found

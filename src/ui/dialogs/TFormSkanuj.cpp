@@ -26,8 +26,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <sane/sane.h>
-
 // The paint box of the preview: the scan fitted through the one cached bitmap.
 class ScanPreview : public QWidget
 {
@@ -425,7 +423,7 @@ void TFormSkanuj::capabilitiesRead(const QString& device, const DeviceCapabiliti
     m_pageLabel->setVisible(caps.hasGeometry);
 
     m_start->setEnabled(!m_scanning);
-    if (status != SANE_STATUS_GOOD)
+    if (status != ScanStatus::Good)
         m_status->setText(ScanStatus::words(status));
     else
         m_status->clear();
@@ -509,15 +507,15 @@ void TFormSkanuj::scanFinished(int status, const QString& detail, const QStringL
         setScanShown(true);
         showPage(0);
     }
-    if (status == SANE_STATUS_GOOD) {
+    if (status == ScanStatus::Good) {
         const QString ini = ProgramState::instance().settingsFile;
         m_remembered = chosenSettings();
         if (!ini.isEmpty())
             m_remembered.write(ini);
-    } else if (status != SANE_STATUS_CANCELLED) {
+    } else if (status != ScanStatus::Cancelled) {
         UserDialogs::current().showMessage(ScanStatus::failureText(status, detail));
     }
-    if (status == SANE_STATUS_CANCELLED)
+    if (status == ScanStatus::Cancelled)
         m_status->setText(ScanStatus::words(status));
     if (m_closeAfterScan) {
         m_closeAfterScan = false;
