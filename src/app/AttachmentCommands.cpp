@@ -9,6 +9,7 @@
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
-}
 
 QString storedPath(const QString& storedName)
 {

@@ -6,6 +6,7 @@
 #include "base/Guid.h"
 #include "config/ProgramState.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 #include "pdf/PDFManager.h"
 #include "pdf/PdfAssembly.h"
 
@@ -17,11 +18,6 @@
 namespace AttachmentMerge {
 
 namespace {
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
-}
 
 QString unreadable(const P_DocFile& a, int k)
 {

@@ -6,6 +6,7 @@
 #include "backup/ZipHandle.h"
 #include "backup/ZipNames.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,11 +28,6 @@
 namespace ArchiveBackup {
 
 namespace {
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
-}
 
 QString problem(const char* what, const QString& path, const QString& reason = {})
 {

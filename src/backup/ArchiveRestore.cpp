@@ -6,6 +6,7 @@
 #include "base/PathInside.h"
 #include "db/ArchiveDatabase.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,11 +26,6 @@
 namespace ArchiveRestore {
 
 namespace {
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
-}
 
 QString nothingRestored()
 {

@@ -1,6 +1,7 @@
 #include "backup/ZipNames.h"
 
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 
 #include <QStringList>
 
@@ -34,11 +35,6 @@ constexpr std::array<char16_t, 128> kCp852High = {
 bool startsWithDrive(const QString& path)
 {
     return path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter();
-}
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
 }
 
 } // namespace

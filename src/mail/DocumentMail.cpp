@@ -5,6 +5,7 @@
 #include "config/Settings.h"
 #include "db/DocumentRecord.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,6 @@
 namespace documentmail {
 
 namespace {
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
-}
 
 QString cleaned(const QString& text)
 {

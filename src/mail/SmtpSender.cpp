@@ -1,6 +1,7 @@
 #include "mail/SmtpSender.h"
 #include "mail/MimeMessage.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -10,11 +11,6 @@
 #include <mutex>
 
 namespace {
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
-}
 
 struct Transfer
 {

@@ -1,6 +1,7 @@
 #include "update/UpdateFlow.h"
 #include "base/UserDialogs.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 #include "update/ReleaseSignature.h"
 #include "update/UpdateRules.h"
 #include "update/UpdateSettings.h"
@@ -8,13 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-QString kom(const QString& text)
-{
-    return GetText(QStringLiteral("KOM"), text);
-}
-} // namespace
 
 UpdateFlow::UpdateFlow(const UpdateEnvironment& environment, QObject* parent)
     : QObject(parent), m_env(environment), m_publicKey(ReleaseSignature::builtInPublicKey())

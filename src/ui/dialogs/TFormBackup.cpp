@@ -6,6 +6,7 @@
 #include "base/UserDialogs.h"
 #include "config/ProgramState.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -24,11 +25,6 @@
 #include <memory>
 
 namespace {
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
 {

@@ -3,6 +3,7 @@
 #include "config/ProgramState.h"
 #include "config/Settings.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 #include "mail/DocumentMail.h"
 
 #include <QCheckBox>
@@ -21,11 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
-}
 
 template <class W>
 W* named(W* w, const char* name)

@@ -6,6 +6,7 @@
 #include "attachments/FileNames.h"
 #include "base/UserDialogs.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 #include "ui/dialogs/PicturePreview.h"
 #include "ui/dialogs/ScanProvider.h"
 #include "ui/dialogs/TFormZmiana.h"
@@ -30,11 +31,6 @@
 #include <algorithm>
 
 namespace {
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
-}
 
 const QString kFileFilter =
     QStringLiteral("Wszystkie pliki|*.*|Pliki PDF|*.pdf|Pliki graficzne|*.jpg;*.jpeg;*.bmp;*.png;*.gif");

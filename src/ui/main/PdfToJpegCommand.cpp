@@ -2,6 +2,7 @@
 
 #include "base/UserDialogs.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 #include "pdf/PdfToJpegJob.h"
 #include "ui/main/CommandGate.h"
 
@@ -12,13 +13,6 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QUrl>
-
-namespace {
-QString kom(const QString& text)
-{
-    return GetText(QStringLiteral("KOM"), text);
-}
-} // namespace
 
 PdfToJpegCommand::PdfToJpegCommand(QWidget* window, QAction* action, CommandGate& gate)
     : QObject(window), m_window(window)

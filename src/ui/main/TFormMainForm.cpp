@@ -16,6 +16,7 @@
 #include "db/DocumentStore.h"
 #include "import/CustomsXmlImport.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 #include "ui/dialogs/TFormOProgramie.h"
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
 #include "ui/icons/ProgramIcons.h"
@@ -59,15 +60,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-
-namespace {
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
-}
-
-} // namespace
 
 TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_dm(dm), m_baza(baza),

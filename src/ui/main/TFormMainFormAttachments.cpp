@@ -7,6 +7,7 @@
 #include "config/ProgramState.h"
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"
+#include "lang/MessageText.h"
 #include "ui/dialogs/ScanProvider.h"
 #include "ui/dialogs/TFormZalacznikEdycja.h"
 #include "ui/main/AttachmentPanel.h"
@@ -20,11 +21,6 @@
 #include <QTimer>
 
 namespace {
-
-QString kom(const char* text)
-{
-    return GetText(QStringLiteral("KOM"), QString::fromUtf8(text));
-}
 
 const QString kFileFilter =
     QStringLiteral("Wszystkie pliki|*.*|Pliki PDF|*.pdf|Pliki graficzne|*.jpg;*.jpeg;*.bmp;*.png;*.gif");
