@@ -38,6 +38,20 @@ void lowerLimit(int resource, rlim_t soft, rlim_t hard)
     setrlimit(resource, &wanted);
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow: under a limit
+// of address space a sanitizer build's reader could not even start.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 QByteArray frame(const QByteArray& header, const QByteArray& payload)
 {
     return header + ' ' + QByteArray::number(payload.size()) + '\n' + payload;
@@ -117,7 +131,8 @@ TextReaderProcess::Result TextReaderProcess::read(const QString& path, int first
     const pid_t parent = getpid();
     // Runs in the child between fork and exec: only calls safe there.
     child.setChildProcessModifier([memory, cpu, parent] {
-        lowerLimit(RLIMIT_AS, memory, memory);
+        if (!kAddressSanitizer)
+            lowerLimit(RLIMIT_AS, memory, memory);
         // The soft limit sends SIGXCPU, which ends the child; the hard one kills it.
         lowerLimit(RLIMIT_CPU, cpu, cpu + 5);
         lowerLimit(RLIMIT_CORE, 0, 0);
