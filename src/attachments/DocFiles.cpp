@@ -51,6 +51,18 @@ bool P_DocFiles::IsPlainStoredName(const QString& name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
+QStringList P_DocFiles::PlainStoredNames(const QString& text)
+{
+    P_DocFiles files;
+    files.AttachmentsFromText(text);
+    QStringList names;
+    for (const P_DocFile& a : std::as_const(files))
+        for (const P_FileItem& f : a.Files)
+            if (IsPlainStoredName(f.StoredName))
+                names << f.StoredName;
+    return names;
+}
+
 // ---- P_DocFile -------------------------------------------------------------
 
 bool P_DocFile::AddFile(const QString& name, const QString& source, bool copy)

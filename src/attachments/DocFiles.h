@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One file of an attachment: the name the user sees and the file's name inside the
 // files folder (no folder part; empty means no file).
@@ -79,6 +80,8 @@ public:
     // A stored name stays inside the files folder: no folder part, no "." or "..".
     // Names come from the database and from imports, so they are not trusted.
     static bool IsPlainStoredName(const QString& name);
+    // The plain stored names a "Pliki" text lists, in the order met (repeats kept).
+    static QStringList PlainStoredNames(const QString& text);
 
     // Readers of the other archive program's "$"-separated file list: one attachment
     // per file, or documents one by one with all photographs in one last attachment.

@@ -72,14 +72,12 @@ bool listedNames(sqlite3* db, QStringList* names)
         int rc;
         while ((rc = sqlite3_step(statement.s)) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.s, 0));
-            P_DocFiles files;
-            files.AttachmentsFromText(QString::fromUtf8(text, sqlite3_column_bytes(statement.s, 0)));
-            for (const P_DocFile& a : std::as_const(files))
-                for (const P_FileItem& f : a.Files)
-                    if (P_DocFiles::IsPlainStoredName(f.StoredName) && !seen.contains(f.StoredName)) {
-                        seen.insert(f.StoredName);
-                        names->append(f.StoredName);
-                    }
+            for (const QString& name :
+                 P_DocFiles::PlainStoredNames(QString::fromUtf8(text, sqlite3_column_bytes(statement.s, 0))))
+                if (!seen.contains(name)) {
+                    seen.insert(name);
+                    names->append(name);
+                }
         }
         if (rc != SQLITE_DONE)
             return false;

@@ -116,20 +116,15 @@ bool sync(TBazaDM& dm, QString* error)
         if (!rows)
             return failed(dm.database().lastError().text());
         while (rows->next()) {
-            P_DocFiles files;
-            files.AttachmentsFromText(rows->text(1));
             const qint64 iddb = rows->integer(0);
-            for (const P_DocFile& a : files)
-                for (const P_FileItem& f : a.Files) {
-                    // Only plain names inside the files folder are ever read.
-                    if (!P_DocFiles::IsPlainStoredName(f.StoredName))
-                        continue;
-                    const QString key = keyOf(f.StoredName, table, iddb);
-                    if (!wantedKeys.contains(key)) {
-                        wantedKeys.insert(key);
-                        wanted << Link{f.StoredName, table, iddb};
-                    }
+            // Only plain names inside the files folder are ever read.
+            for (const QString& name : P_DocFiles::PlainStoredNames(rows->text(1))) {
+                const QString key = keyOf(name, table, iddb);
+                if (!wantedKeys.contains(key)) {
+                    wantedKeys.insert(key);
+                    wanted << Link{name, table, iddb};
                 }
+            }
         }
         if (!rows->error().isEmpty())
             return failed(rows->error());
