@@ -57,7 +57,11 @@ TEST(ServerPasswords, KeptProtectedNeverInClear)
     QFile file(ServerPasswords::filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_FALSE(bytes.contains("Za")) << "the password must not be stored in clear";
+    // The whole password, in the file's code page or in UTF-8; a two-letter probe
+    // would match the random protected text now and then.
+    const QString password = QStringLiteral("Zażółć-123");
+    EXPECT_FALSE(bytes.contains(password.toUtf8())) << "the password must not be stored in clear";
+    EXPECT_FALSE(bytes.contains(QByteArray("Za\xbf\xf3\xb3\xe6-123"))) << "nor in Windows-1250";
     EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
     ASSERT_TRUE(ServerPasswords::remember(address, ""));
     EXPECT_EQ(ServerPasswords::forAddress(address), "");
