@@ -1,4 +1,5 @@
 #include "app/AttachmentCommands.h"
+#include "app/StoredFileRule.h"
 
 #include "attachments/AttachmentMerge.h"
 #include "attachments/FileNames.h"
@@ -200,14 +201,12 @@ bool AttachmentCommands::RemoveFile(DA_Item& doc, int i, int k)
     if (!validAttachment(doc, i) || k < 0 || k >= doc.attachments().at(i).Files.size())
         return false;
     const P_DocFiles before = doc.attachments();
-    const QString path = doc.attachments().at(i).FilePath(k);
     const QString storedName = doc.attachments().at(i).Files.at(k).StoredName;
     doc.attachments()[i].RemoveFile(k);
     if (!Save(doc, before))
         return false;
     // A damaged list may name another document's file: that one stays.
-    if (!path.isEmpty() && !IsReferenced(storedName))
-        QFile::remove(path);
+    StoredFileRule(m_baza).DeleteIfUnlisted(storedName);
     return true;
 }
 
@@ -221,8 +220,7 @@ bool AttachmentCommands::DeleteAttachment(DA_Item& doc, int i)
     // The files go only once the record no longer names them.
     if (!Save(doc, before))
         return false;
-    P_DocFiles gone{removed};
-    m_baza.DeleteFilesNoLongerListed(gone);
+    StoredFileRule(m_baza).DeleteUnlisted(removed);
     return true;
 }
 
@@ -283,7 +281,7 @@ bool AttachmentCommands::PasteCutFile(DA_Item& doc, int i, HeldFile& held)
     if (!Save(doc, before))
         return false;
     if (elsewhere)
-        QFile::remove(pathInside(held.folder, held.entry.StoredName));
+        StoredFileRule::DeleteTakenFrom(held.folder, held.entry.StoredName);
     held = HeldFile{};
     return true;
 }
@@ -319,8 +317,7 @@ bool AttachmentCommands::InsertDetached(DA_Item& doc, HeldAttachment& held)
         return false;
     if (elsewhere)
         for (const P_FileItem& f : std::as_const(held.attachment.Files))
-            if (P_DocFiles::IsPlainStoredName(f.StoredName))
-                QFile::remove(pathInside(held.folder, f.StoredName));
+            StoredFileRule::DeleteTakenFrom(held.folder, f.StoredName);
     held = HeldAttachment{};
     return true;
 }
@@ -434,25 +431,15 @@ QString AttachmentCommands::DeleteAttachmentQuestion(const P_DocFile& attachment
 
 bool AttachmentCommands::IsReferenced(const QString& storedName)
 {
-    if (storedName.isEmpty())
-        return false;
-    // Without an open archive nobody can tell: the file is kept.
-    return !m_baza.dm().isConnected() || m_baza.StoredNameListed(storedName);
-}
-
-void AttachmentCommands::deleteUnreferenced(const QString& storedName)
-{
-    const QString path = storedPath(storedName);
-    if (!path.isEmpty() && !IsReferenced(storedName))
-        QFile::remove(path);
+    return StoredFileRule(m_baza).StillListed(storedName);
 }
 
 void AttachmentCommands::letGo(const QString& folder, const QString& storedName)
 {
     if (sameFolder(folder, CurrentFolder()))
-        deleteUnreferenced(storedName);
-    else if (P_DocFiles::IsPlainStoredName(storedName))
-        QFile::remove(pathInside(folder, storedName));   // its archive's record let it go when it was taken
+        StoredFileRule(m_baza).DeleteIfUnlisted(storedName);
+    else
+        StoredFileRule::DeleteTakenFrom(folder, storedName);
 }
 
 ViewTarget AttachmentCommands::ViewTargetFor(const P_DocFile& attachment, int k, const QString& pdfProgram)

@@ -111,7 +111,6 @@ public:
     bool BringIn(QList<P_FileItem>& entries, const QString& folder);
 
 private:
-    void deleteUnreferenced(const QString& storedName);
     // A held file given up: deleted from the folder it lies in, unless (in the archive
     // open now) a document refers to it.
     void letGo(const QString& folder, const QString& storedName);

@@ -1,4 +1,5 @@
 #include "app/DocumentCommands.h"
+#include "app/StoredFileRule.h"
 #include "config/ProgramState.h"
 #include "base/UserDialogs.h"
 #include "db/Columns.h"
@@ -171,7 +172,7 @@ CommandResult DocumentCommands::Delete(const QStringList& ids)
                     stored.attachments() = item->attachments();
         }
         // A damaged list may name a file of another document: that one stays.
-        m_baza.DeleteFilesNoLongerListed(stored.attachments());
+        StoredFileRule(m_baza).DeleteUnlisted(stored.attachments());
         auto& records = m_baza.items.records;
         for (qsizetype i = 0; i < records.size(); ++i)
             if (records.at(i).id() == id) {

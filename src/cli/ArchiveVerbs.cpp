@@ -1,5 +1,6 @@
 // Verbs that read and change the archive: init, groups, add, edit, attach, show, delete, list.
 #include "app/ArchiveSession.h"
+#include "app/StoredFileRule.h"
 #include "config/ArchiveAddress.h"
 #include "config/Groups.h"
 #include "config/ProgramState.h"
@@ -253,7 +254,7 @@ int deleteVerb(CliInvocation& inv)
     if (!archive.commitWrite(inv))
         return 1;
     // The row is gone: now its files, unless another document lists one of them.
-    archive.store->DeleteFilesNoLongerListed(item.attachments());
+    StoredFileRule(*archive.store).DeleteUnlisted(item.attachments());
     return 0;
 }
 

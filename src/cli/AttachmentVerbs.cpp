@@ -1,6 +1,7 @@
 // Verbs on one attachment's files: add-files, remove-file, merge-files, export-file.
 // They run the window's attachment commands; an error changes nothing.
 #include "app/AttachmentCommands.h"
+#include "app/StoredFileRule.h"
 #include "base/PathInside.h"
 #include "attachments/AttachmentMerge.h"
 #include "cli/CliArchive.h"
@@ -226,8 +227,7 @@ int removeFile(CliInvocation& inv)
         if (!t.archive.commitWrite(inv))
             return 1;
         // The stored file goes only once the committed row no longer names it.
-        P_DocFiles gone{removed};
-        t.archive.store->DeleteFilesNoLongerListed(gone);
+        StoredFileRule(*t.archive.store).DeleteUnlisted(removed);
         return 0;
     });
 }

@@ -229,18 +229,6 @@ bool DA_Baza::StoredNameListed(const QString& storedName)
     return false;
 }
 
-void DA_Baza::DeleteFilesNoLongerListed(P_DocFiles& attachments)
-{
-    for (P_DocFile& a : attachments) {
-        for (qsizetype k = 0; k < a.Files.size(); ++k) {
-            const QString path = a.FilePath(k);
-            if (!path.isEmpty() && !StoredNameListed(a.Files.at(k).StoredName))
-                QFile::remove(path);
-        }
-        a.Clear();
-    }
-}
-
 int DA_Baza::Delete(const QString& id)
 {
     QSqlQuery q = m_dm.newQuery();

@@ -86,9 +86,6 @@ public:
     int Delete(const QString& id);
     // Whether any stored document of either table lists this stored file name.
     bool StoredNameListed(const QString& storedName);
-    // After their document is gone: deletes the stored files no stored document lists
-    // any more (a damaged list may name another document's file) and clears the list.
-    void DeleteFilesNoLongerListed(P_DocFiles& attachments);
     // Loads the first customs document with the record's document (own) number into it.
     int FindCustomsByDocumentNumber(DA_Item& item);
     int FindCustomsByOwnNumber(DA_Item& item);

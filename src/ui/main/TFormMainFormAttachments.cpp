@@ -3,6 +3,7 @@
 #include "ui/main/TFormMainForm.h"
 
 #include "app/AttachmentCommands.h"
+#include "app/StoredFileRule.h"
 #include "base/UserDialogs.h"
 #include "config/ProgramState.h"
 #include "db/DocumentStore.h"
@@ -24,14 +25,6 @@ namespace {
 
 const QString kFileFilter =
     QStringLiteral("Wszystkie pliki|*.*|Pliki PDF|*.pdf|Pliki graficzne|*.jpg;*.jpeg;*.bmp;*.png;*.gif");
-
-// Deletes the stored files of entries that no saved document lists (any longer): what
-// the editor removed or copied in but no save kept. A file still listed stays.
-void deleteUnlisted(DA_Baza& baza, const P_DocFile& entries)
-{
-    P_DocFiles candidates{entries};
-    baza.DeleteFilesNoLongerListed(candidates);
-}
 
 // After a dialog: the document selected now, when ref still points into it (the list
 // may have been refilled, reordered or read again while the dialog was open).
@@ -160,12 +153,12 @@ void TFormMainForm::ButtonDodajClick()
     doc = selectedDocument();
     if (!m_attachmentEditor->changed() || attachment.IsEmpty() || !doc || doc->id() != id) {
         if (!doc || doc->id() != id)
-            deleteUnlisted(m_baza, attachment);
-        deleteUnlisted(m_baza, removed);
+            StoredFileRule(m_baza).DeleteUnlisted(attachment);
+        StoredFileRule(m_baza).DeleteUnlisted(removed);
         return;
     }
     const bool saved = m_attachmentCommands->Append(*doc, attachment);
-    deleteUnlisted(m_baza, removed);
+    StoredFileRule(m_baza).DeleteUnlisted(removed);
     if (saved)
         afterAttachmentCommand(doc);
 }
@@ -198,13 +191,13 @@ void TFormMainForm::ButtonEdytujClick()
             at = j;
     if (at < 0) {
         // Nothing is saved: the copies made in the editor would belong to nobody.
-        deleteUnlisted(m_baza, working);
-        deleteUnlisted(m_baza, removed);
+        StoredFileRule(m_baza).DeleteUnlisted(working);
+        StoredFileRule(m_baza).DeleteUnlisted(removed);
         return;
     }
     doc->attachments()[at] = working;
     m_attachmentCommands->Save(*doc, before);
-    deleteUnlisted(m_baza, removed);
+    StoredFileRule(m_baza).DeleteUnlisted(removed);
     afterAttachmentCommand(doc);
 }
 
