@@ -102,10 +102,10 @@ int writer(const QString& archive, const QString& source, const QString& stopFil
         if (!write.began() || !rows || !rows->next() || !store.LoadById(rows->text(0), item))
             continue;
         P_DocFile a;
-        a.AddFile(QString(), source, true);
+        a.AddFile(QString(), source, true, state.attachmentFolder);
         item.attachments().append(a);
         if (store.Save(item) == 0 || !write.commit())
-            item.attachments().last().DeleteFilesAndClear();
+            item.attachments().last().DeleteFilesAndClear(state.attachmentFolder);
         else
             ++added;
     }

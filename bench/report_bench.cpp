@@ -39,7 +39,7 @@ DA_Item makeDocument(int i)
         att.Code = QStringLiteral("Skan %1").arg(a);
         att.Number = QStringLiteral("S-%1-%2").arg(i).arg(a);
         att.Notes = QStringLiteral("oryginał w segregatorze");
-        att.AddFile(QStringLiteral("strona %1").arg(a), QStringLiteral("{%1-%2}.jpg").arg(i).arg(a), false);
+        att.AddFile(QStringLiteral("strona %1").arg(a), QStringLiteral("{%1-%2}.jpg").arg(i).arg(a), false, {});
         d.attachments() << att;
     }
     return d;

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         attachment.Code = QStringLiteral("Załącznik %1").arg(a, 2, 10, QChar('0'));
         attachment.Number = QString::number(1000 - a);
         for (int k = 0; k < 10; ++k)
-            attachment.AddFile(QStringLiteral("strona %1").arg(k + 1), page, true);
+            attachment.AddFile(QStringLiteral("strona %1").arg(k + 1), page, true, state.attachmentFolder);
         doc.attachments().append(attachment);
     }
 

@@ -49,9 +49,9 @@ QString serverBackupExplanation(const QString& address, const QString& filesFold
 namespace {
 
 // A server archive needs its shared files folder; the first user to open it chooses one.
-bool ensureServerFolder(TBazaDM& dm, QString* error)
+bool ensureServerFolder(TBazaDM& dm, const ProgramState& state, QString* error)
 {
-    if (!serverFilesFolder(ProgramState::instance(), dm).isEmpty())
+    if (!serverFilesFolder(state, dm).isEmpty())
         return true;
     const QString chosen = UserDialogs::current().chooseFolder(
         GetText(QStringLiteral("KOM"), QStringLiteral("Wybierz wspólny folder plików archiwum (widoczny z każdego komputera)")));
@@ -66,7 +66,7 @@ bool ensureServerFolder(TBazaDM& dm, QString* error)
 
 } // namespace
 
-bool connect(TBazaDM& dm, const QString& path, QString* error)
+bool connect(TBazaDM& dm, const ProgramState& state, const QString& path, QString* error)
 {
     bool connected = dm.Connect(path);
     // A server that wants a password: asked once, kept protected when it worked.
@@ -82,7 +82,7 @@ bool connect(TBazaDM& dm, const QString& path, QString* error)
     }
     if (connected) {
         if (dm.isServer())
-            return ensureServerFolder(dm, error);
+            return ensureServerFolder(dm, state, error);
         // Opened, but the user must know before trusting what is listed.
         if (!dm.integrityProblem().isEmpty())
             UserDialogs::current().showMessage(
@@ -137,7 +137,7 @@ void adopt(ProgramState& state, DA_Baza& baza, const QString& path)
 
 bool open(ProgramState& state, TBazaDM& dm, DA_Baza& baza, const QString& path, QString* error)
 {
-    if (!connect(dm, path, error))
+    if (!connect(dm, state, path, error))
         return false;
     adopt(state, baza, path);
     return true;

@@ -14,7 +14,7 @@ namespace ArchiveSession {
 
 // Connects to path. On failure *error holds the text to show: the "cannot connect"
 // message with the path and the connection's own reason.
-bool connect(TBazaDM& dm, const QString& path, QString* error = nullptr);
+bool connect(TBazaDM& dm, const ProgramState& state, const QString& path, QString* error = nullptr);
 
 // After a successful connect: folders follow the archive, groups (six defaults when the
 // file has none) and the current group's binders are read, the current group is made

@@ -22,11 +22,11 @@
 
 namespace {
 
-QString storedPath(const QString& storedName)
+QString storedPath(const QString& folder, const QString& storedName)
 {
     P_DocFile probe;
     probe.Files.append({QString(), storedName});
-    return probe.FilePath(0);   // empty for a name that would leave the files folder
+    return probe.FilePath(0, folder);   // empty for a name that would leave the files folder
 }
 
 bool validAttachment(const DA_Item& doc, int i)
@@ -111,17 +111,17 @@ bool copyVerified(const QString& source, const QString& target, QString* why)
 
 } // namespace
 
-int AttachmentCommands::AddFiles(P_DocFile& attachment, const QStringList& files, QStringList* failed)
+int AttachmentCommands::AddFiles(P_DocFile& attachment, const QStringList& files, const QString& filesFolder,
+                                 QStringList* failed)
 {
     QStringList notCopied;
     int added = 0;
-    const QString folder = ProgramState::instance().attachmentFolder;
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
+    if (!filesFolder.isEmpty())
+        QDir().mkpath(filesFolder);
     for (const QString& file : files) {
         const qsizetype before = attachment.Files.size();
         if (QFileInfo(file).isFile())
-            attachment.AddFile(QString(), QFileInfo(file).absoluteFilePath(), true);
+            attachment.AddFile(QString(), QFileInfo(file).absoluteFilePath(), true, filesFolder);
         if (attachment.Files.size() > before)
             ++added;
         else
@@ -156,7 +156,7 @@ bool AttachmentCommands::Save(DA_Item& doc, const P_DocFiles& before)
         return true;
     // Nothing was written: the files this command copied in would be referenced by nothing.
     for (const QString& name : NewStoredNames(before, doc.attachments()))
-        if (const QString path = storedPath(name); !path.isEmpty())
+        if (const QString path = storedPath(CurrentFolder(), name); !path.isEmpty())
             QFile::remove(path);
     doc.attachments() = before;
     QString text = kom("Nie można zapisać dokumentu!");
@@ -179,7 +179,7 @@ bool AttachmentCommands::Append(DA_Item& doc, const P_DocFile& attachment)
 bool AttachmentCommands::AppendFromFiles(DA_Item& doc, const QStringList& files)
 {
     P_DocFile attachment;
-    if (AddFiles(attachment, files) == 0)
+    if (AddFiles(attachment, files, CurrentFolder()) == 0)
         return false;
     if (!files.isEmpty())
         attachment.Code = FileNameWithoutExtension(files.first());
@@ -191,7 +191,7 @@ bool AttachmentCommands::AddFilesTo(DA_Item& doc, int i, const QStringList& file
     if (!validAttachment(doc, i) || files.isEmpty())
         return false;
     const P_DocFiles before = doc.attachments();
-    AddFiles(doc.attachments()[i], files);
+    AddFiles(doc.attachments()[i], files, CurrentFolder());
     // The document is saved even when a file was left out: the others are in.
     return Save(doc, before);
 }
@@ -230,7 +230,7 @@ bool AttachmentCommands::MergeFiles(DA_Item& doc, int i, const QList<int>& files
         return false;
     const P_DocFiles before = doc.attachments();
     QString error;
-    if (!AttachmentMerge::MergeToPdf(doc.attachments()[i], files, &error)) {
+    if (!AttachmentMerge::MergeToPdf(doc.attachments()[i], files, m_baza.state().fileFolders(), &error)) {
         UserDialogs::current().showMessage(error);
         return false;
     }
@@ -333,9 +333,9 @@ void AttachmentCommands::DisposeHeld(HeldFile& cut, HeldAttachment& detached)
     detached = HeldAttachment{};
 }
 
-QString AttachmentCommands::CurrentFolder()
+QString AttachmentCommands::CurrentFolder() const
 {
-    return ProgramState::instance().attachmentFolder;
+    return m_baza.state().attachmentFolder;
 }
 
 bool AttachmentCommands::BringIn(QList<P_FileItem>& entries, const QString& folder)
@@ -442,23 +442,24 @@ void AttachmentCommands::letGo(const QString& folder, const QString& storedName)
         StoredFileRule::DeleteTakenFrom(folder, storedName);
 }
 
-ViewTarget AttachmentCommands::ViewTargetFor(const P_DocFile& attachment, int k, const QString& pdfProgram)
+ViewTarget AttachmentCommands::ViewTargetFor(const P_DocFile& attachment, int k, const QString& pdfProgram,
+                                             const FileFolders& folders)
 {
     ViewTarget target;
     if (k < 0 || k >= attachment.Files.size())
         return target;
-    const QString stored = attachment.FilePath(k);
+    const QString stored = attachment.FilePath(k, folders.files);
     if (stored.isEmpty())
         return target;
-    target.path = PreviewCopy(stored, attachment.Files.at(k).Name, attachment.Code);
+    target.path = PreviewCopy(stored, attachment.Files.at(k).Name, attachment.Code, folders.preview);
     if (!pdfProgram.trimmed().isEmpty() && HasExtension(target.path, QStringLiteral(".PDF")))
         target.program = pdfProgram.trimmed();
     return target;
 }
 
-void AttachmentCommands::View(const P_DocFile& attachment, int k, const QString& pdfProgram)
+void AttachmentCommands::View(const P_DocFile& attachment, int k, const QString& pdfProgram, const FileFolders& folders)
 {
-    const ViewTarget target = ViewTargetFor(attachment, k, pdfProgram);
+    const ViewTarget target = ViewTargetFor(attachment, k, pdfProgram, folders);
     if (target.path.isEmpty())
         return;
     // A failed open shows nothing, as a shell open would.

@@ -1,5 +1,6 @@
 #pragma once
 #include "attachments/DocFiles.h"
+#include "config/FileFolders.h"
 
 #include <QList>
 #include <QString>
@@ -52,9 +53,10 @@ class AttachmentCommands
 public:
     explicit AttachmentCommands(DA_Baza& baza) : m_baza(baza) {}
 
-    // Copies files into the store as new entries of attachment; the files that could
+    // Copies files into filesFolder as new entries of attachment; the files that could
     // not be copied are named in one message. Returns how many were added.
-    static int AddFiles(P_DocFile& attachment, const QStringList& files, QStringList* failed = nullptr);
+    static int AddFiles(P_DocFile& attachment, const QStringList& files, const QString& filesFolder,
+                        QStringList* failed = nullptr);
     // Stored names the attachments of after hold that before did not.
     static QStringList NewStoredNames(const P_DocFiles& before, const P_DocFiles& after);
 
@@ -98,12 +100,13 @@ public:
     bool IsReferenced(const QString& storedName);
 
     // The viewing copy of file k and who opens it.
-    static ViewTarget ViewTargetFor(const P_DocFile& attachment, int k, const QString& pdfProgram);
+    static ViewTarget ViewTargetFor(const P_DocFile& attachment, int k, const QString& pdfProgram,
+                                    const FileFolders& folders);
     // Makes the viewing copy of file k and has it opened (through UserDialogs).
-    static void View(const P_DocFile& attachment, int k, const QString& pdfProgram);
+    static void View(const P_DocFile& attachment, int k, const QString& pdfProgram, const FileFolders& folders);
 
-    // The files folder of the archive open now.
-    static QString CurrentFolder();
+    // The files folder of this store's archive.
+    QString CurrentFolder() const;
     // Copies the stored files of entries from folder into the files folder of the
     // archive open now, each synced and compared with its source; a stored name taken
     // there gets a new one (entries are updated). All or nothing: after a failure the

@@ -4,7 +4,6 @@
 #include "attachments/FileNames.h"
 #include "attachments/ImagesToPdf.h"
 #include "base/Guid.h"
-#include "config/ProgramState.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
 #include "pdf/PDFManager.h"
@@ -21,7 +20,7 @@ namespace {
 
 QString unreadable(const P_DocFile& a, int k)
 {
-    const QString shown = a.Files.at(k).Name.isEmpty() ? QFileInfo(a.FilePath(k)).fileName() : a.Files.at(k).Name;
+    const QString shown = a.Files.at(k).Name.isEmpty() ? QFileInfo(a.Files.at(k).StoredName).fileName() : a.Files.at(k).Name;
     return kom("Nie można odczytać pliku") + QStringLiteral(":\n\n") + shown;
 }
 
@@ -43,16 +42,16 @@ QList<int> MergeableFiles(const P_DocFile& attachment, const QList<int>& chosen)
 {
     QList<int> files;
     for (int k : chosen)
-        if (k >= 0 && k < attachment.Files.size() && CanMerge(attachment.FilePath(k)))
+        if (k >= 0 && k < attachment.Files.size() && CanMerge(attachment.Files.at(k).StoredName))
             files << k;
     std::sort(files.begin(), files.end());
     return files;
 }
 
-bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, QString* error)
+bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, const FileFolders& folders, QString* error)
 {
     const QString failed = kom("Wystąpił błąd podczas tworzenia pliku PDF!");
-    const QString temp = ProgramState::instance().tempFolder;
+    const QString& temp = folders.temp;
     if (files.isEmpty() || temp.isEmpty()) {
         if (error)
             *error = files.isEmpty() ? kom("Należy zaznaczyć przynajmniej 1 plik typu  (jpg, png, bmp, gif, pdf)!")
@@ -63,7 +62,7 @@ bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, QString* error)
     // Everything is checked before anything is drawn: an unreadable source never
     // turns into an empty page.
     for (int k : files) {
-        const QString path = attachment.FilePath(k);
+        const QString path = attachment.FilePath(k, folders.files);
         const bool ok = IsImageFile(path) ? readablePicture(path)
                                           : QFileInfo(path).isFile() && pdfassembly::LoadedPdf::fromFile(path) != nullptr;
         if (!ok) {
@@ -79,7 +78,7 @@ bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, QString* error)
     manager.BeginDocument(false);
     bool appended = true;
     for (int k : files) {
-        QString pdf = attachment.FilePath(k);
+        QString pdf = attachment.FilePath(k, folders.files);
         if (IsImageFile(pdf)) {
             ImagesToPdf writer;
             // An unreadable picture must not become a blank page that replaces the original.
@@ -113,7 +112,7 @@ bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, QString* error)
         if (!attachment.Files.at(k).Name.isEmpty())
             name = attachment.Files.at(k).Name;
     const qsizetype before = attachment.Files.size();
-    attachment.AddFile(name, target, true);
+    attachment.AddFile(name, target, true, folders.files);
     QFile::remove(target);
     if (attachment.Files.size() == before) {
         if (error)

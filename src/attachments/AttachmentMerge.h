@@ -1,4 +1,6 @@
 #pragma once
+#include "config/FileFolders.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,6 +20,7 @@ QList<int> MergeableFiles(const P_DocFile& attachment, const QList<int>& chosen)
 // files appended. The new file is named after the last source with a name. True when
 // it was added; otherwise the attachment is unchanged and error says why (naming the
 // file that could not be read).
-bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, QString* error);
+// The new file goes into folders.files; drawing happens in folders.temp.
+bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, const FileFolders& folders, QString* error);
 
 } // namespace AttachmentMerge

@@ -1,7 +1,6 @@
 #include "attachments/DocFiles.h"
 #include "base/PathInside.h"
 
-#include "config/ProgramState.h"
 #include "attachments/FileNames.h"
 
 #include <QDir>
@@ -9,9 +8,8 @@
 
 namespace {
 
-QString storedFilePath(const QString& storedName)
+QString storedFilePath(const QString& folder, const QString& storedName)
 {
-    const QString folder = ProgramState::instance().attachmentFolder;
     if (folder.isEmpty() || !P_DocFiles::IsPlainStoredName(storedName))
         return {};
     return pathInside(folder, storedName);
@@ -65,7 +63,7 @@ QStringList P_DocFiles::PlainStoredNames(const QString& text)
 
 // ---- P_DocFile -------------------------------------------------------------
 
-bool P_DocFile::AddFile(const QString& name, const QString& source, bool copy)
+bool P_DocFile::AddFile(const QString& name, const QString& source, bool copy, const QString& filesFolder)
 {
     if (source.isEmpty())
         return false;
@@ -73,11 +71,10 @@ bool P_DocFile::AddFile(const QString& name, const QString& source, bool copy)
         Files.append({name, source});
         return true;
     }
-    const QString folder = ProgramState::instance().attachmentFolder;
-    if (folder.isEmpty())
+    if (filesFolder.isEmpty())
         return true;   // no archive open: nowhere to copy to
     const QString stored = NewGuidName() + StoredExtension(source);
-    QDir dir(folder);
+    QDir dir(filesFolder);
     dir.mkpath(QStringLiteral("."));
     // QFile::copy refuses an existing target, so a stored file is never overwritten.
     if (QFile::copy(source, dir.filePath(stored)))
@@ -85,11 +82,11 @@ bool P_DocFile::AddFile(const QString& name, const QString& source, bool copy)
     return true;
 }
 
-QString P_DocFile::FilePath(qsizetype k) const
+QString P_DocFile::FilePath(qsizetype k, const QString& filesFolder) const
 {
     if (k < 0 || k >= Files.size())
         return {};
-    return storedFilePath(Files.at(k).StoredName);
+    return storedFilePath(filesFolder, Files.at(k).StoredName);
 }
 
 QString P_DocFile::FileLabel(qsizetype k) const
@@ -131,23 +128,23 @@ bool P_DocFile::IsEmpty() const
     return Files.isEmpty() && Code.isEmpty() && Number.isEmpty() && Notes.isEmpty();
 }
 
-void P_DocFile::DeleteFilesAndClear()
+void P_DocFile::DeleteFilesAndClear(const QString& filesFolder)
 {
     for (qsizetype k = 0; k < Files.size(); ++k)
-        deleteStoredFile(FilePath(k));
+        deleteStoredFile(FilePath(k, filesFolder));
     Clear();
     Held = false;
 }
 
 // ---- P_DocFiles ------------------------------------------------------------
 
-bool P_DocFiles::DeleteAttachment(qsizetype i)
+bool P_DocFiles::DeleteAttachment(qsizetype i, const QString& filesFolder)
 {
     if (i < 0 || i >= size())
         return false;
     const P_DocFile& a = at(i);
     for (qsizetype k = 0; k < a.Files.size(); ++k)
-        deleteStoredFile(a.FilePath(k));
+        deleteStoredFile(a.FilePath(k, filesFolder));
     removeAt(i);
     return true;
 }
@@ -294,10 +291,10 @@ void P_DocFiles::AttachmentsFromText(const QString& text)
             working.Notes = rest(i + 3);
             i += plain ? 4 : 5;
         } else if (l.startsWith(QLatin1Char('#'))) {
-            working.AddFile(QString(), l.mid(1), false);
+            working.AddFile(QString(), l.mid(1), false, {});
             i += 1;
         } else if (l.startsWith(QLatin1Char('*'))) {
-            working.AddFile(l.mid(1), rest(i + 1), false);
+            working.AddFile(l.mid(1), rest(i + 1), false, {});
             i += 2;
         } else {
             i += 1;

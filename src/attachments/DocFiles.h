@@ -29,15 +29,15 @@ public:
     QString Number;
     QString Notes;
 
-    // Takes a file in. With copy, source is copied into the files folder under a new
-    // unique name and the entry is appended only when the copy succeeded; without copy,
-    // (name, source) is appended as given. An empty name becomes the source's file name
-    // without extension. False only for an empty source.
-    bool AddFile(const QString& name, const QString& source, bool copy);
+    // Takes a file in. With copy, source is copied into filesFolder under a new unique
+    // name and the entry is appended only when the copy succeeded (no folder: nothing is
+    // copied); without copy, (name, source) is appended as given. An empty name becomes
+    // the source's file name without extension. False only for an empty source.
+    bool AddFile(const QString& name, const QString& source, bool copy, const QString& filesFolder);
 
-    // Full path of file k in the files folder; empty when k is out of range, the entry
-    // has no stored name, or the stored name is not a plain file name.
-    QString FilePath(qsizetype k) const;
+    // Full path of file k in filesFolder; empty when k is out of range, the entry has no
+    // stored name, the stored name is not a plain file name or there is no folder.
+    QString FilePath(qsizetype k, const QString& filesFolder) const;
     // " (k+1/n) " + Name + extension of the stored name; empty like FilePath.
     QString FileLabel(qsizetype k) const;
 
@@ -46,7 +46,7 @@ public:
     void SetFileName(qsizetype k, const QString& text);
     void Clear();                               // fields and entries; files on disk and Held stay
     bool IsEmpty() const;
-    void DeleteFilesAndClear();                 // deletes the files from disk, clears, drops Held
+    void DeleteFilesAndClear(const QString& filesFolder);   // deletes the files from disk, clears, drops Held
 };
 
 // The attachments of one document, in the user's order.
@@ -55,7 +55,7 @@ class P_DocFiles : public QList<P_DocFile>
 public:
     using QList<P_DocFile>::QList;
 
-    bool DeleteAttachment(qsizetype i);         // deletes its files from disk, then the entry
+    bool DeleteAttachment(qsizetype i, const QString& filesFolder);   // deletes its files from disk, then the entry
     void RemoveAttachment(qsizetype i);         // files on disk stay
     qsizetype CountFiles() const;
     bool ContainsCodeAndNumber(const QString& code, const QString& number) const;

@@ -1,6 +1,5 @@
 #include "attachments/FileNames.h"
 
-#include "config/ProgramState.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,9 +80,9 @@ QString SafeFileName(const QString& text)
     return out;
 }
 
-QString PreviewCopy(const QString& storedPath, const QString& name, const QString& code)
+QString PreviewCopy(const QString& storedPath, const QString& name, const QString& code, const QString& previewFolder)
 {
-    const QString folder = ProgramState::instance().previewFolder;
+    const QString& folder = previewFolder;
     if (folder.isEmpty())
         return {};
     const QString ext = FileExtension(storedPath).toLower();

@@ -22,8 +22,8 @@ bool HasExtension(const QString& path, const QString& ext);
 // Replaces \ / : * ? " < > | by '_'.
 QString SafeFileName(const QString& text);
 
-// Copies a stored file into the preview folder under a readable name (name, or code
-// when name is empty) with the stored file's lower-cased extension, replacing an
-// earlier copy. Returns the copy's path whether or not the copy succeeded; empty only
-// when no preview folder is set.
-QString PreviewCopy(const QString& storedPath, const QString& name, const QString& code);
+// Copies a stored file into previewFolder under a readable name (name, or code when
+// name is empty) with the stored file's lower-cased extension, replacing an earlier
+// copy. Returns the copy's path whether or not the copy succeeded; empty only when no
+// preview folder is given.
+QString PreviewCopy(const QString& storedPath, const QString& name, const QString& code, const QString& previewFolder);

@@ -2,7 +2,6 @@
 #include "base/AtomicFile.h"
 
 #include "config/Folders.h"
-#include "config/ProgramState.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -293,9 +292,7 @@ QString ImageTools::scratchFolder() const
 {
     if (!m_scratchFolder.isEmpty())
         return m_scratchFolder;
-    const QString config = ProgramState::instance().configFolder;
-    if (!config.isEmpty())
-        return config;
+    // Set by the window once the folders are known; the installed folder until then.
     return Folders::installedConfigFolder();
 }
 

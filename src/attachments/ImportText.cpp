@@ -38,7 +38,7 @@ QList<ImportGroup> readGroups(const QString& text)
         if (g + 3 < fields.size()) {
             group.hasFileField = true;
             group.storedName = fields.at(g + 3).mid(1);
-            group.attachment.AddFile(QString(), group.storedName, false);
+            group.attachment.AddFile(QString(), group.storedName, false, {});
         }
         groups.append(group);
     }
@@ -64,7 +64,7 @@ void P_DocFiles::AttachmentsFromImportTextGrouped(const QString& text)
             append(g.attachment);
         } else if (g.kind == QLatin1String("#ZDJ#") && g.hasFileField) {
             // A photograph group cut short before its file field contributes nothing.
-            photos.AddFile(QString(), g.storedName, false);
+            photos.AddFile(QString(), g.storedName, false, {});
             photosSeen = true;
         }
     }

@@ -186,12 +186,12 @@ int attachVerb(CliInvocation& inv)
     for (const QString& file : std::as_const(args))
         if (!QFileInfo(file).isFile())
             return cli::fail(inv, QStringLiteral("no such file: %1").arg(file));
-    QDir().mkpath(ProgramState::instance().attachmentFolder);
+    QDir().mkpath(archive.store->state().attachmentFolder);
     for (const QString& file : std::as_const(args)) {
         const qsizetype before = attachment.Files.size();
-        attachment.AddFile(QString(), QFileInfo(file).absoluteFilePath(), true);
+        attachment.AddFile(QString(), QFileInfo(file).absoluteFilePath(), true, archive.store->state().attachmentFolder);
         if (attachment.Files.size() == before) {
-            attachment.DeleteFilesAndClear();
+            attachment.DeleteFilesAndClear(archive.store->state().attachmentFolder);
             return cli::fail(inv, QStringLiteral("cannot copy %1 into the files folder").arg(file));
         }
     }
@@ -202,7 +202,7 @@ int attachVerb(CliInvocation& inv)
     };
     if (const int rc = saveWithRetries(inv, archive, item, change)) {
         // The copies are new names no document lists (the item may be another load by now).
-        attachment.DeleteFilesAndClear();
+        attachment.DeleteFilesAndClear(archive.store->state().attachmentFolder);
         return rc;
     }
     return 0;

@@ -185,7 +185,8 @@ int addFiles(CliInvocation& inv)
     const auto change = [&](cli::CapturedMessages& messages) {
         before = t.item.attachments();
         QStringList failed;
-        AttachmentCommands::AddFiles(t.item.attachments()[t.attachment], args, &failed);
+        AttachmentCommands::AddFiles(t.item.attachments()[t.attachment], args,
+                                     t.archive.store->state().attachmentFolder, &failed);
         if (!failed.isEmpty()) {
             for (const QString& name : AttachmentCommands::NewStoredNames(before, t.item.attachments()))
                 QFile::remove(pathInside(ProgramState::instance().attachmentFolder, name));
@@ -251,7 +252,7 @@ int mergeFiles(CliInvocation& inv)
             const int k = indexFrom(inv, part.trimmed(), attachment.Files.size(), "file");
             if (k < 0)
                 return 1;
-            if (!AttachmentMerge::CanMerge(attachment.FilePath(k)))
+            if (!AttachmentMerge::CanMerge(attachment.Files.at(k).StoredName))
                 return cli::fail(inv, QStringLiteral("file %1 is neither a picture nor a PDF file").arg(k + 1));
             if (!files.contains(k))
                 files << k;
@@ -306,7 +307,7 @@ int exportFile(CliInvocation& inv)
     const int k = indexFrom(inv, file, attachment.Files.size(), "file");
     if (k < 0)
         return 1;
-    const QString stored = attachment.FilePath(k);
+    const QString stored = attachment.FilePath(k, ProgramState::instance().attachmentFolder);
     if (stored.isEmpty() || !QFileInfo(stored).isFile())
         return cli::fail(inv, QStringLiteral("the stored file of file %1 is missing").arg(k + 1));
     if (QFileInfo::exists(out))

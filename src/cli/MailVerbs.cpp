@@ -70,6 +70,7 @@ int mailVerb(CliInvocation& inv)
     request.attachments = item.attachments();
     request.selected = selected;
     request.options = options;
+    request.filesFolder = state.attachmentFolder;
     request.tempFolder = state.tempFolder;
     const documentmail::Outcome outcome = documentmail::Send(request, settings);
     if (!outcome.ok)

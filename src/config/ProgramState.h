@@ -1,5 +1,6 @@
 #pragma once
 #include "config/Binders.h"
+#include "config/FileFolders.h"
 #include "config/Settings.h"
 
 #include <QString>
@@ -41,6 +42,8 @@ struct ProgramState
 
     Settings settings;             // sk.ini as read at start, edited in place
     BinderList binders;            // binders of the current group, with their changed flag
+
+    FileFolders fileFolders() const { return {attachmentFolder, previewFolder, tempFolder}; }
 
     // Current group code (kept in the settings as Grupy/CurrentGrupa).
     int currentGroup() const { return settings.currentGroup; }

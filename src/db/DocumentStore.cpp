@@ -91,7 +91,6 @@ int DA_Items::rowOf(const QString& id) const
     return -1;
 }
 
-DA_Baza::DA_Baza(TBazaDM& dm) : DA_Baza(dm, ProgramState::instance()) {}
 
 DA_Baza::DA_Baza(TBazaDM& dm, ProgramState& state) : m_dm(dm), m_state(state)
 {

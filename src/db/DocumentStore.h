@@ -52,7 +52,8 @@ struct BoundStatement
 class DA_Baza
 {
 public:
-    explicit DA_Baza(TBazaDM& dm);
+    // state: the program's folders and settings this store works with (passed, never
+    // read from the process-wide instance).
     DA_Baza(TBazaDM& dm, ProgramState& state);
 
     TBazaDM& dm() { return m_dm; }

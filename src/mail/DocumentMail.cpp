@@ -83,7 +83,7 @@ QString FillTemplate(const QString& text, const QString& name)
     return out.replace(QLatin1String("{name}"), name);
 }
 
-QStringList MakeOutgoingFiles(const P_DocFiles& attachments, const QList<bool>& selected, const Options& options,
+QStringList MakeOutgoingFiles(const QString& filesFolder, const P_DocFiles& attachments, const QList<bool>& selected, const Options& options,
                               const QString& tempFolder, const std::atomic_bool* cancel, QStringList* failed)
 {
     QStringList outgoing;
@@ -101,7 +101,7 @@ QStringList MakeOutgoingFiles(const P_DocFiles& attachments, const QList<bool>& 
         for (qsizetype f = 0; f < attachment.Files.size(); ++f) {
             if (cancelled(cancel))
                 return outgoing;
-            const QString source = attachment.FilePath(f);
+            const QString source = attachment.FilePath(f, filesFolder);
             const QString display = attachment.Files.at(f).Name;
             if (source.isEmpty() || !QFile::exists(source))
                 continue;   // missing from the store: nothing to attach
@@ -196,7 +196,7 @@ Outcome Send(const Request& request, const Settings& settings, const SmtpSender:
     }
 
     QStringList failed;
-    outcome.outgoing = MakeOutgoingFiles(request.attachments, request.selected, request.options, own->path(), cancel,
+    outcome.outgoing = MakeOutgoingFiles(request.filesFolder, request.attachments, request.selected, request.options, own->path(), cancel,
                                          &failed);
     // A message that silently lacks one of the chosen files must not go out.
     if (!failed.isEmpty() && !cancelled(cancel)) {

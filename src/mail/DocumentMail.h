@@ -35,7 +35,7 @@ struct Options
 // photographs turned into PDF as the options say. selected[j] is line j of the list.
 // A file missing from the store is left out; one that cannot be copied or turned into
 // PDF is named in failed. Stops early when cancel is set.
-QStringList MakeOutgoingFiles(const P_DocFiles& attachments, const QList<bool>& selected, const Options& options,
+QStringList MakeOutgoingFiles(const QString& filesFolder, const P_DocFiles& attachments, const QList<bool>& selected, const Options& options,
                               const QString& tempFolder, const std::atomic_bool* cancel = nullptr,
                               QStringList* failed = nullptr);
 
@@ -49,6 +49,7 @@ struct Request
     P_DocFiles attachments;
     QList<bool> selected;           // per list line; missing lines count as selected
     Options options;
+    QString filesFolder;            // the archive's stored files
     QString tempFolder;
 };
 

@@ -1,8 +1,6 @@
 #pragma once
-// Points the program-wide files and preview folders at fresh temporary folders for
-// one test and restores the previous values afterwards.
+// Fresh temporary files and preview folders for one test.
 #include "TestFolders.h"
-#include "config/ProgramState.h"
 #include "attachments/DocFiles.h"
 
 #include <QDir>
@@ -14,23 +12,14 @@ class AttachmentFolders : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ProgramState& s = ProgramState::instance();
-        m_savedFiles = s.attachmentFolder;
-        m_savedPreview = s.previewFolder;
         QDir(root.path()).mkpath(QStringLiteral("ZV_Files"));
         QDir(root.path()).mkpath(QStringLiteral("Podglad"));
-        s.attachmentFolder = root.file(QStringLiteral("ZV_Files")) + QLatin1Char('/');
-        s.previewFolder = root.file(QStringLiteral("Podglad")) + QLatin1Char('/');
-    }
-    void TearDown() override
-    {
-        ProgramState& s = ProgramState::instance();
-        s.attachmentFolder = m_savedFiles;
-        s.previewFolder = m_savedPreview;
+        m_files = root.file(QStringLiteral("ZV_Files")) + QLatin1Char('/');
+        m_preview = root.file(QStringLiteral("Podglad")) + QLatin1Char('/');
     }
 
-    QString filesFolder() const { return ProgramState::instance().attachmentFolder; }
-    QString previewFolder() const { return ProgramState::instance().previewFolder; }
+    QString filesFolder() const { return m_files; }
+    QString previewFolder() const { return m_preview; }
     QStringList storedFiles() const
     {
         return QDir(filesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -53,7 +42,7 @@ protected:
     testsupport::TempFolder src;
 
 private:
-    QString m_savedFiles, m_savedPreview;
+    QString m_files, m_preview;
 };
 
 // Compact picture of a list for comparisons: "Code|Number|Notes[Name=Stored,...]" per attachment.

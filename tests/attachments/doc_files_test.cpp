@@ -28,36 +28,36 @@ TEST_F(AttachmentFiles, CopyStoresUnderNewGuidNameWithExtensionAsWritten)
 {
     const QString path = source(QStringLiteral("Faktura łódź.JpG"), "picture bytes");
     P_DocFile a;
-    ASSERT_TRUE(a.AddFile(QString(), path, true));
+    ASSERT_TRUE(a.AddFile(QString(), path, true, filesFolder()));
     ASSERT_EQ(a.Files.size(), 1);
     const P_FileItem& f = a.Files.at(0);
     EXPECT_EQ(f.Name, QStringLiteral("Faktura łódź"));
     EXPECT_EQ(f.StoredName.size(), 38 + 4);
     EXPECT_TRUE(kGuid.match(f.StoredName).hasMatch()) << f.StoredName.toStdString();
     EXPECT_TRUE(f.StoredName.endsWith(QStringLiteral(".JpG")));
-    EXPECT_EQ(readAll(a.FilePath(0)), QByteArray("picture bytes"));
+    EXPECT_EQ(readAll(a.FilePath(0, filesFolder())), QByteArray("picture bytes"));
     EXPECT_EQ(readAll(path), QByteArray("picture bytes")) << "the source must stay where it was";
 }
 
 TEST_F(AttachmentFiles, CopyKeepsGivenNameAndHandlesSourcesWithoutExtension)
 {
     P_DocFile a;
-    a.AddFile(QStringLiteral("Umowa"), source(QStringLiteral("scan.pdf"), "pdf"), true);
-    a.AddFile(QString(), source(QStringLiteral("README"), "plain"), true);
+    a.AddFile(QStringLiteral("Umowa"), source(QStringLiteral("scan.pdf"), "pdf"), true, filesFolder());
+    a.AddFile(QString(), source(QStringLiteral("README"), "plain"), true, filesFolder());
     ASSERT_EQ(a.Files.size(), 2);
     EXPECT_EQ(a.Files.at(0).Name, QStringLiteral("Umowa"));
     EXPECT_TRUE(a.Files.at(0).StoredName.endsWith(QStringLiteral(".pdf")));
     EXPECT_EQ(a.Files.at(1).Name, QStringLiteral("README"));
     EXPECT_EQ(a.Files.at(1).StoredName.size(), 38);
-    EXPECT_EQ(readAll(a.FilePath(1)), QByteArray("plain"));
+    EXPECT_EQ(readAll(a.FilePath(1, filesFolder())), QByteArray("plain"));
 }
 
 TEST_F(AttachmentFiles, SameSourceTwiceIsStoredTwice)
 {
     const QString path = source(QStringLiteral("a.png"), "png");
     P_DocFile a;
-    a.AddFile(QString(), path, true);
-    a.AddFile(QString(), path, true);
+    a.AddFile(QString(), path, true, filesFolder());
+    a.AddFile(QString(), path, true, filesFolder());
     ASSERT_EQ(a.Files.size(), 2);
     EXPECT_NE(a.Files.at(0).StoredName, a.Files.at(1).StoredName);
     EXPECT_EQ(storedFiles().size(), 2);
@@ -66,28 +66,27 @@ TEST_F(AttachmentFiles, SameSourceTwiceIsStoredTwice)
 TEST_F(AttachmentFiles, FailedOrEmptySourceAddsNothing)
 {
     P_DocFile a;
-    EXPECT_FALSE(a.AddFile(QStringLiteral("x"), QString(), true));
-    EXPECT_FALSE(a.AddFile(QStringLiteral("x"), QString(), false));
-    EXPECT_TRUE(a.AddFile(QStringLiteral("x"), src.file(QStringLiteral("gone.pdf")), true));
-    EXPECT_TRUE(a.AddFile(QStringLiteral("x"), src.path(), true)) << "a folder is no file to copy";
+    EXPECT_FALSE(a.AddFile(QStringLiteral("x"), QString(), true, filesFolder()));
+    EXPECT_FALSE(a.AddFile(QStringLiteral("x"), QString(), false, {}));
+    EXPECT_TRUE(a.AddFile(QStringLiteral("x"), src.file(QStringLiteral("gone.pdf")), true, filesFolder()));
+    EXPECT_TRUE(a.AddFile(QStringLiteral("x"), src.path(), true, filesFolder())) << "a folder is no file to copy";
     EXPECT_TRUE(a.Files.isEmpty());
     EXPECT_TRUE(storedFiles().isEmpty());
 }
 
 TEST_F(AttachmentFiles, CopyWithoutFilesFolderAddsNothingAndWritesNowhere)
 {
-    ProgramState::instance().attachmentFolder.clear();
     P_DocFile a;
-    EXPECT_TRUE(a.AddFile(QString(), source(QStringLiteral("a.pdf"), "x"), true));
+    EXPECT_TRUE(a.AddFile(QString(), source(QStringLiteral("a.pdf"), "x"), true, QString()));
     EXPECT_TRUE(a.Files.isEmpty());
-    EXPECT_EQ(a.FilePath(0), QString());
+    EXPECT_EQ(a.FilePath(0, QString()), QString());
 }
 
 TEST_F(AttachmentFiles, AddWithoutCopyAppendsAsGivenAndCreatesNoFile)
 {
     P_DocFile a;
-    EXPECT_TRUE(a.AddFile(QString(), QStringLiteral("{X}.pdf"), false));
-    EXPECT_TRUE(a.AddFile(QStringLiteral("Strona"), QStringLiteral("abc.tif"), false));
+    EXPECT_TRUE(a.AddFile(QString(), QStringLiteral("{X}.pdf"), false, {}));
+    EXPECT_TRUE(a.AddFile(QStringLiteral("Strona"), QStringLiteral("abc.tif"), false, {}));
     EXPECT_EQ(a.Files, (QList<P_FileItem>{{QString(), QStringLiteral("{X}.pdf")},
                                            {QStringLiteral("Strona"), QStringLiteral("abc.tif")}}));
     EXPECT_TRUE(storedFiles().isEmpty());
@@ -111,11 +110,11 @@ TEST_F(AttachmentFiles, FilePathOnlyForPlainStoredNamesInRange)
     for (const Case& c : cases) {
         const P_DocFile a = withFiles({{QStringLiteral("n"), QString::fromUtf8(c.stored)}});
         const QString expected = c.inside ? filesFolder() + QString::fromUtf8(c.stored) : QString();
-        EXPECT_EQ(a.FilePath(0), expected) << c.stored;
+        EXPECT_EQ(a.FilePath(0, filesFolder()), expected) << c.stored;
     }
     const P_DocFile a = withFiles({{QStringLiteral("n"), QStringLiteral("x.pdf")}});
-    EXPECT_EQ(a.FilePath(-1), QString());
-    EXPECT_EQ(a.FilePath(1), QString());
+    EXPECT_EQ(a.FilePath(-1, filesFolder()), QString());
+    EXPECT_EQ(a.FilePath(1, filesFolder()), QString());
 }
 
 TEST(AttachmentLabel, CountsFromOneAndKeepsExtensionCase)
@@ -151,7 +150,7 @@ TEST_F(AttachmentFiles, EditingEntriesNeverTouchesStoredFiles)
     a.SetFileName(1, QStringLiteral("Nowa"));
     a.SetFileName(5, QStringLiteral("ignored"));
     EXPECT_EQ(a.Files, (QList<P_FileItem>{{"C", "c.jpg"}, {"Nowa", "b.jpg"}, {"A", "a.jpg"}}));
-    EXPECT_EQ(readAll(a.FilePath(1)), QByteArray("B"));
+    EXPECT_EQ(readAll(a.FilePath(1, filesFolder())), QByteArray("B"));
 
     a.RemoveFile(0);
     a.RemoveFile(9);
@@ -181,7 +180,7 @@ TEST(AttachmentEmpty, BlanksCountAsContent)
         a.Number = c.number;
         a.Notes = c.notes;
         if (c.withFile)
-            a.AddFile(QString(), QStringLiteral("s.pdf"), false);
+            a.AddFile(QString(), QStringLiteral("s.pdf"), false, {});
         EXPECT_EQ(a.IsEmpty(), c.empty) << c.code.toStdString() << "/" << c.number.toStdString();
     }
 }
@@ -195,7 +194,7 @@ TEST_F(AttachmentFiles, DeleteFilesAndClearRemovesItsFilesSkippingMissingAndUnsa
                              {"B", stored("b.pdf")}});
     a.Code = QStringLiteral("K");
     a.Held = true;
-    a.DeleteFilesAndClear();
+    a.DeleteFilesAndClear(filesFolder());
     EXPECT_TRUE(a.IsEmpty());
     EXPECT_FALSE(a.Held);
     EXPECT_EQ(storedFiles(), QStringList{"other.jpg"});
@@ -213,8 +212,8 @@ TEST_F(AttachmentFiles, DeleteAndRemoveAttachmentDifferOnlyInTheFiles)
         return list;
     };
     P_DocFiles list = make();
-    EXPECT_TRUE(list.DeleteAttachment(0));
-    EXPECT_FALSE(list.DeleteAttachment(3));
+    EXPECT_TRUE(list.DeleteAttachment(0, filesFolder()));
+    EXPECT_FALSE(list.DeleteAttachment(3, filesFolder()));
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.at(0).Code, QStringLiteral("second"));
     EXPECT_EQ(storedFiles(), QStringList{"b1.jpg"});

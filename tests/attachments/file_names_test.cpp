@@ -63,7 +63,7 @@ TEST_F(AttachmentPreviewCopy, ReadableNameFromNameOrCode)
     };
     for (const Case& c : cases) {
         const QString storedPath = filesFolder() + stored(c.storedName, c.storedName.toUtf8());
-        const QString target = PreviewCopy(storedPath, c.name, c.code);
+        const QString target = PreviewCopy(storedPath, c.name, c.code, previewFolder());
         EXPECT_EQ(target, previewFolder() + c.expectedFile) << c.name.toStdString();
         EXPECT_EQ(readAll(target), c.storedName.toUtf8()) << c.name.toStdString();
         EXPECT_EQ(readAll(storedPath), c.storedName.toUtf8()) << "the stored file stays";
@@ -76,17 +76,17 @@ TEST_F(AttachmentPreviewCopy, ReplacesAnEarlierCopyAndReportsPathEvenWhenCopyFai
     const QString storedPath = filesFolder() + stored(QStringLiteral("{A}.pdf"), "new");
     const QString target = previewFolder() + QStringLiteral("Umowa.pdf");
     writeAll(target, "old preview");
-    EXPECT_EQ(PreviewCopy(storedPath, QStringLiteral("Umowa"), QString()), target);
+    EXPECT_EQ(PreviewCopy(storedPath, QStringLiteral("Umowa"), QString(), previewFolder()), target);
     EXPECT_EQ(readAll(target), QByteArray("new"));
 
-    EXPECT_EQ(PreviewCopy(filesFolder() + QStringLiteral("{missing}.pdf"), QStringLiteral("Umowa"), QString()), target);
+    EXPECT_EQ(PreviewCopy(filesFolder() + QStringLiteral("{missing}.pdf"), QStringLiteral("Umowa"), QString(), previewFolder()), target);
     EXPECT_FALSE(QFile::exists(target)) << "a stale preview must not pass for the missing file";
 }
 
 TEST_F(AttachmentPreviewCopy, VeryLongNameIsShortenedToAValidFileName)
 {
     const QString storedPath = filesFolder() + stored(QStringLiteral("{L}.jpg"), "long");
-    const QString target = PreviewCopy(storedPath, QString(200, QChar(0x0142)), QString());   // 200 × "ł"
+    const QString target = PreviewCopy(storedPath, QString(200, QChar(0x0142)), QString(), previewFolder());   // 200 × "ł"
     EXPECT_TRUE(target.endsWith(QStringLiteral(".jpg")));
     EXPECT_LE(QFileInfo(target).fileName().toUtf8().size(), 255);
     EXPECT_EQ(readAll(target), QByteArray("long"));
@@ -130,7 +130,7 @@ TEST_F(AttachmentStoredNames, OddSourceNamesGivePlainStoredNames)
     P_DocFiles list;
     list.append(P_DocFile());
     for (const QString& name : sources)
-        ASSERT_TRUE(list[0].AddFile(QString(), source(name, name.toUtf8()), true));
+        ASSERT_TRUE(list[0].AddFile(QString(), source(name, name.toUtf8()), true, filesFolder()));
     ASSERT_EQ(list[0].Files.size(), sources.size());
 
     P_DocFiles back;
@@ -141,7 +141,7 @@ TEST_F(AttachmentStoredNames, OddSourceNamesGivePlainStoredNames)
         const QString stored = back[0].Files.at(k).StoredName;
         EXPECT_TRUE(plain.match(stored).hasMatch()) << stored.toStdString();
         EXPECT_EQ(stored.mid(38), StoredExtension(sources.at(k))) << stored.toStdString();
-        EXPECT_EQ(readAll(back[0].FilePath(k)), sources.at(k).toUtf8()) << stored.toStdString();
+        EXPECT_EQ(readAll(back[0].FilePath(k, filesFolder())), sources.at(k).toUtf8()) << stored.toStdString();
     }
     EXPECT_EQ(storedFiles().size(), sources.size());
 }

@@ -139,8 +139,8 @@ TEST_F(AttachmentTextFiles, ReadingNeverTouchesTheFilesFolder)
     P_DocFiles list;
     list.AttachmentsFromText(QStringLiteral("#PLIK#\r\n#\r\n#\r\n#\r\n*n\r\n#{K}.jpg\r\n*m\r\n#/etc/hostname\r\n"));
     ASSERT_EQ(list.CountFiles(), 2);
-    EXPECT_EQ(list.at(0).FilePath(0), filesFolder() + QStringLiteral("{K}.jpg"));
-    EXPECT_EQ(list.at(0).FilePath(1), QString()) << "a stored name with a folder part points nowhere";
+    EXPECT_EQ(list.at(0).FilePath(0, filesFolder()), filesFolder() + QStringLiteral("{K}.jpg"));
+    EXPECT_EQ(list.at(0).FilePath(1, filesFolder()), QString()) << "a stored name with a folder part points nowhere";
     EXPECT_EQ(storedFiles(), QStringList{"{K}.jpg"});
 }
 

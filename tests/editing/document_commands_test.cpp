@@ -184,7 +184,7 @@ TEST(DocumentCommandsCopy, CopyRepeatsEveryFieldWithoutAttachments)
     original.placeOfIssue = "Kraków";
     P_DocFile attachment;
     attachment.Code = "FV";
-    ASSERT_TRUE(attachment.AddFile("skan", src.file("skan.jpg"), true));
+    ASSERT_TRUE(attachment.AddFile("skan", src.file("skan.jpg"), true, rig.archive.state.attachmentFolder));
     original.attachments() << attachment;
     rig.store().Save(original);
     rig.store().RunListQuery();
@@ -198,7 +198,7 @@ TEST(DocumentCommandsCopy, CopyRepeatsEveryFieldWithoutAttachments)
     EXPECT_TRUE(copy.attachments().isEmpty());
     for (int code : {1000, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1020})
         EXPECT_EQ(Columns::cellText(copy, code, false), Columns::cellText(original, code, false)) << code;
-    EXPECT_TRUE(QFile::exists(original.attachments()[0].FilePath(0)));
+    EXPECT_TRUE(QFile::exists(original.attachments()[0].FilePath(0, rig.archive.state.attachmentFolder)));
     EXPECT_EQ(rig.stored(original.id()).attachments().CountFiles(), 1);
 }
 
@@ -216,16 +216,16 @@ TEST(DocumentCommandsDelete, ThreeSelectedDocumentsGoWithTheirFiles)
             const QString source = src.file(QStringLiteral("p%1_%2.pdf").arg(i).arg(a));
             testsupport::writeAll(source, "pdf");
             P_DocFile attachment;
-            attachment.AddFile({}, source, true);
+            attachment.AddFile({}, source, true, rig.archive.state.attachmentFolder);
             item.attachments() << attachment;
         }
         rig.store().Save(item);
         if (i < 3) {
             ids << item.id();
             for (const P_DocFile& a : item.attachments())
-                files << a.FilePath(0);
+                files << a.FilePath(0, rig.archive.state.attachmentFolder);
         } else {
-            keptFile = item.attachments()[0].FilePath(0);
+            keptFile = item.attachments()[0].FilePath(0, rig.archive.state.attachmentFolder);
         }
     }
     // One file is already missing: the rest are deleted all the same.

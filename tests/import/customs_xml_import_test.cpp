@@ -171,7 +171,7 @@ TEST(CustomsXmlImport, ReimportUpdatesAndKeepsAttachments)
     P_DocFile scan;
     scan.Code = "Faktura korygująca";
     scan.Number = "KOR/2015/12";
-    scan.AddFile("skan strony 1", "{0A1B2C3D-0000-0000-0000-000000000001}.jpg", false);
+    scan.AddFile("skan strony 1", "{0A1B2C3D-0000-0000-0000-000000000001}.jpg", false, {});
     edited.attachments().append(scan);
     edited.customsNotes = "Sprawdzone przez agencję";
     edited.invoiceNumber = "FV/2015/0311";

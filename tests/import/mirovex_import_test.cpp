@@ -171,7 +171,7 @@ TEST(MirovexImport, FilesStayInsideBothFolders)
     ASSERT_EQ(bills.attachments().size(), 3);
     EXPECT_EQ(bills.attachments()[0].Files[0].StoredName, "{633A50EE-E0F9-E038-EB8F-624FB804D820}.pdf");
     EXPECT_EQ(bills.attachments()[1].Files[0].StoredName, "..\\..\\poza_archiwum.txt");
-    EXPECT_TRUE(bills.attachments()[1].FilePath(0).isEmpty() || !QFileInfo::exists(bills.attachments()[1].FilePath(0)));
+    EXPECT_TRUE(bills.attachments()[1].FilePath(0, f.filesFolder()).isEmpty() || !QFileInfo::exists(bills.attachments()[1].FilePath(0, f.filesFolder())));
     EXPECT_EQ(s.text(), "Import został zakończony.\n\nWszystkich dokumentów: 8\n\nWstawiono do bazy dokumentów: 8"
                         "\n\nPominięte pliki o niedozwolonej nazwie: 1\n\nBrakujące pliki w folderze MX_Files: 1");
 }

@@ -27,8 +27,8 @@ struct FileSpec
     QString source;   // "a.jpg", "b.pdf" ...
 };
 
-P_DocFile makeAttachment(testsupport::TempFolder& dir, const QString& code, const QString& number,
-                         const QList<FileSpec>& files)
+P_DocFile makeAttachment(const QString& filesFolder, testsupport::TempFolder& dir, const QString& code,
+                         const QString& number, const QList<FileSpec>& files)
 {
     P_DocFile a;
     a.Code = code;
@@ -42,7 +42,7 @@ P_DocFile makeAttachment(testsupport::TempFolder& dir, const QString& code, cons
                 EXPECT_TRUE(testsupport::writeAll(source, "%PDF-1.4 zawartość " + f.source.toUtf8()));
         }
         const qsizetype before = a.Files.size();
-        a.AddFile(QStringLiteral("x"), source, true);
+        a.AddFile(QStringLiteral("x"), source, true, filesFolder);
         EXPECT_EQ(a.Files.size(), before + 1);
         a.SetFileName(a.Files.size() - 1, f.name);
     }
@@ -71,10 +71,10 @@ struct MailArchive
 
     MailArchive()
     {
-        attachments << makeAttachment(fixtures, "Faktura", "12/2015", {{"strona 1", "a.jpg"}, {"strona 2", "b.pdf"}})
-                    << makeAttachment(fixtures, "", "Umowa: najem", {{"", "c.txt"}})
-                    << makeAttachment(fixtures, "Bez plików", "", {})
-                    << makeAttachment(fixtures, "Zdjęcia", "", {{"foto a", "d.JPG"}, {"opis", "e.pdf"}, {"foto b", "f.png"}});
+        attachments << makeAttachment(archive.state.attachmentFolder, fixtures, "Faktura", "12/2015", {{"strona 1", "a.jpg"}, {"strona 2", "b.pdf"}})
+                    << makeAttachment(archive.state.attachmentFolder, fixtures, "", "Umowa: najem", {{"", "c.txt"}})
+                    << makeAttachment(archive.state.attachmentFolder, fixtures, "Bez plików", "", {})
+                    << makeAttachment(archive.state.attachmentFolder, fixtures, "Zdjęcia", "", {{"foto a", "d.JPG"}, {"opis", "e.pdf"}, {"foto b", "f.png"}});
     }
 };
 
@@ -148,7 +148,7 @@ TEST(DocumentMail, OutgoingFilesAreNamedAndMadeAsTheOptionsSay)
     };
     for (const Case& c : cases) {
         testsupport::TempFolder temp;
-        const QStringList out = MakeOutgoingFiles(m.attachments, c.selected, c.options, temp.path());
+        const QStringList out = MakeOutgoingFiles(m.archive.state.attachmentFolder, m.attachments, c.selected, c.options, temp.path());
         EXPECT_EQ(fileNames(out), c.names) << c.what;
         for (qsizetype i = 0; i < out.size() && i < c.pdfPages.size(); ++i) {
             if (c.pdfPages[i] >= 0) {
@@ -158,18 +158,18 @@ TEST(DocumentMail, OutgoingFilesAreNamedAndMadeAsTheOptionsSay)
     }
     // Copies hold the stored bytes.
     testsupport::TempFolder temp;
-    const QStringList out = MakeOutgoingFiles(m.attachments, {}, {}, temp.path());
+    const QStringList out = MakeOutgoingFiles(m.archive.state.attachmentFolder, m.attachments, {}, {}, temp.path());
     ASSERT_EQ(out.size(), 6);
-    EXPECT_EQ(testsupport::readAll(out[1]), testsupport::readAll(m.attachments[0].FilePath(1)));
+    EXPECT_EQ(testsupport::readAll(out[1]), testsupport::readAll(m.attachments[0].FilePath(1, m.archive.state.attachmentFolder)));
 }
 
 TEST(DocumentMail, FilesMissingFromTheStoreAreLeftOutAndOverlongNamesShortened)
 {
     MailArchive m;
-    ASSERT_TRUE(QFile::remove(m.attachments[0].FilePath(0)));
+    ASSERT_TRUE(QFile::remove(m.attachments[0].FilePath(0, m.archive.state.attachmentFolder)));
     m.attachments[1].Number = QString(200, QChar(0x0142));
     testsupport::TempFolder temp;
-    const QStringList out = MakeOutgoingFiles(m.attachments, {true, true, false}, {}, temp.path());
+    const QStringList out = MakeOutgoingFiles(m.archive.state.attachmentFolder, m.attachments, {true, true, false}, {}, temp.path());
     ASSERT_EQ(out.size(), 2);
     EXPECT_EQ(QFileInfo(out[0]).fileName(), "Załącznik nr 1) Faktura 12_2015 strona 2_1.pdf");
     EXPECT_TRUE(QFileInfo(out[1]).fileName().endsWith("_1.txt"));
@@ -200,6 +200,7 @@ TEST(DocumentMail, TheOutgoingFilesGoAfterTheSendWhateverItsResult)
     r.attachments = m.attachments;
     r.selected = {true, false, true};
     r.options = {true, true, true};
+    r.filesFolder = m.archive.state.attachmentFolder;
     r.tempFolder = temp.path();
     Settings s = serverSettings(server.port());
     s.smtpUser = "jan";
@@ -238,7 +239,7 @@ TEST(DocumentMail, TheOutgoingFilesGoAfterTheSendWhateverItsResult)
     EXPECT_EQ(mailrig::attachmentNames(got),
               (QStringList{"Załącznik nr 1) Faktura 12_2015 strona 2_1.pdf", "Załącznik nr 1) Faktura 12_2015_2.pdf",
                            "Załącznik nr 2) Zdjęcia opis_1.pdf", "Załącznik nr 2) Zdjęcia_2.pdf"}));
-    EXPECT_EQ(mailrig::attachmentBytes(got, 0), testsupport::readAll(m.attachments[0].FilePath(1)));
+    EXPECT_EQ(mailrig::attachmentBytes(got, 0), testsupport::readAll(m.attachments[0].FilePath(1, m.archive.state.attachmentFolder)));
     testsupport::TempFolder check;
     const QString twoPhotos = check.file("zdjecia.pdf");
     ASSERT_TRUE(testsupport::writeAll(twoPhotos, mailrig::attachmentBytes(got, 3)));
@@ -260,7 +261,7 @@ TEST(DocumentMail, TwoSendsAtOnceFromOneFolderEachCarryOnlyTheirOwnFiles)
             const QString source = fixtures.file(QStringLiteral("%1_%2.pdf").arg(QLatin1String(who)).arg(i));
             // Large enough that making the copies takes a while.
             EXPECT_TRUE(testsupport::writeAll(source, QByteArray(who) + QByteArray(400000, char('a' + i))));
-            a.AddFile(QStringLiteral("x"), source, true);
+            a.AddFile(QStringLiteral("x"), source, true, archive.state.attachmentFolder);
             a.SetFileName(a.Files.size() - 1, QStringLiteral("skan %1").arg(i));
         }
         atts << a;
@@ -275,6 +276,7 @@ TEST(DocumentMail, TwoSendsAtOnceFromOneFolderEachCarryOnlyTheirOwnFiles)
     b.to = "b@example.com";
     a.subject = "A";
     b.subject = "B";
+    a.filesFolder = b.filesFolder = archive.state.attachmentFolder;
     a.tempFolder = b.tempFolder = temp.path();
 
     Outcome outA, outB;
@@ -323,6 +325,7 @@ TEST(DocumentMail, AddressesAndSettingsAreCheckedBeforeAnythingIsMade)
         r.to = QString::fromUtf8(c.to);
         r.cc = QString::fromUtf8(c.cc);
         r.attachments = m.attachments;
+        r.filesFolder = m.archive.state.attachmentFolder;
         r.tempFolder = temp.path();
         Settings s = serverSettings(25);
         s.smtpFromAddress = QString::fromUtf8(c.from);

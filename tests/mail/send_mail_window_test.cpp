@@ -47,7 +47,7 @@ struct WindowRig
             if (!bytes.isEmpty()) {
                 const QString source = fixtures.file(code + number.left(2) + ".pdf");
                 EXPECT_TRUE(testsupport::writeAll(source, bytes));
-                a.AddFile("plik", source, true);
+                a.AddFile("plik", source, true, archive.state.attachmentFolder);
             }
             attachments << a;
         }
@@ -69,7 +69,7 @@ TEST(SendMailWindow, PrepareFillsTheFieldsFromTheTemplatesAndSelectsEveryLine)
     WindowRig rig;
     TFormSendMail& w = *rig.window;
     w.toEdit()->setText("stary@example.com");
-    w.PrepareMail(rig.attachments, "Umowa 7", false);
+    w.PrepareMail(rig.attachments, rig.archive.state.fileFolders(), "Umowa 7", false);
     EXPECT_EQ(w.toEdit()->text(), "");
     EXPECT_EQ(w.copyEdit()->text(), "archiwum@example.com");
     EXPECT_EQ(w.subjectEdit()->text(), "Dokument: Umowa 7");
@@ -92,7 +92,7 @@ TEST(SendMailWindow, PrepareFillsTheFieldsFromTheTemplatesAndSelectsEveryLine)
     EXPECT_TRUE(w.fitToA4()->isEnabled());
 
     w.subjectEdit()->setText("Własny tytuł");
-    w.PrepareMail(rig.attachments, "Inna", true);
+    w.PrepareMail(rig.attachments, rig.archive.state.fileFolders(), "Inna", true);
     EXPECT_EQ(w.subjectEdit()->text(), "Własny tytuł");
     EXPECT_EQ(w.attachmentList()->selectedItems().size(), 3);
 
@@ -109,7 +109,7 @@ TEST(SendMailWindow, SendsTheSelectedAttachmentsAndCannotBeClosedMeanwhile)
     WindowRig rig(8 * 1024 * 1024);
     rig.settings.smtpPort = server.port();
     TFormSendMail& w = *rig.window;
-    w.PrepareMail(rig.attachments, "Faktura", false);
+    w.PrepareMail(rig.attachments, rig.archive.state.fileFolders(), "Faktura", false);
     w.show();
     w.toEdit()->setText("jan@example.com");
     w.attachmentList()->item(1)->setSelected(false);
@@ -151,7 +151,7 @@ TEST(SendMailWindow, PrzerwijStopsTheSendAndAFailureIsShownInOneMessage)
     WindowRig rig(20 * 1024 * 1024);
     rig.settings.smtpPort = server.port();
     TFormSendMail& w = *rig.window;
-    w.PrepareMail(rig.attachments, "Faktura", false);
+    w.PrepareMail(rig.attachments, rig.archive.state.fileFolders(), "Faktura", false);
     w.show();
     w.toEdit()->setText("jan@example.com");
     rig.button("ButtonWyslij")->click();

@@ -74,10 +74,10 @@ int main(int argc, char** argv)
                 break;
             P_DocFile a;
             a.Notes = tag;
-            a.AddFile(QString(), source, true);
+            a.AddFile(QString(), source, true, state.attachmentFolder);
             item.attachments().append(a);
             if (store.Save(item) == 0 || !write.commit())
-                item.attachments().last().DeleteFilesAndClear();
+                item.attachments().last().DeleteFilesAndClear(state.attachmentFolder);
             break;
         }
         case 4: {

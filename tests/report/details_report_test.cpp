@@ -25,8 +25,8 @@ DA_Item fullDocument()
     full.Code = QStringLiteral("Umowa");
     full.Number = QStringLiteral("U-7");
     full.Notes = QStringLiteral("  podpisana\n");
-    full.AddFile(QStringLiteral("Skan umowy"), QStringLiteral("{A1}.pdf"), false);
-    full.AddFile(QStringLiteral("Aneks"), QStringLiteral("{B2}.jpg"), false);
+    full.AddFile(QStringLiteral("Skan umowy"), QStringLiteral("{A1}.pdf"), false, {});
+    full.AddFile(QStringLiteral("Aneks"), QStringLiteral("{B2}.jpg"), false, {});
     P_DocFile codeOnly;
     codeOnly.Code = QStringLiteral("Faktura");
     codeOnly.Notes = QStringLiteral(" \n ");
@@ -131,7 +131,7 @@ TEST(DetailsReport, ManyFilesOfOneAttachmentBreakAcrossPagesWithoutLoss)
     P_DocFile scans;
     scans.Code = QStringLiteral("Skany");
     for (int i = 1; i <= 120; ++i)
-        scans.AddFile(QStringLiteral("strona%1").arg(i), QStringLiteral("{S%1}.jpg").arg(i), false);
+        scans.AddFile(QStringLiteral("strona%1").arg(i), QStringLiteral("{S%1}.jpg").arg(i), false, {});
     d.attachments() << scans;
     rig.save(d);
     auto doc = probe::open(rig.write(detailsOf(rig.list())));

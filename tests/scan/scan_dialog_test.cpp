@@ -392,7 +392,7 @@ TEST(ScanDialog, TheAttachmentEditorAddsEveryScannedPage)
     EXPECT_EQ(attachment.Files.first().Name, QStringLiteral("Umowa - strona 1"));
     EXPECT_EQ(attachment.Files.last().Name, QStringLiteral("Umowa - strona 10"));
     for (qsizetype i = 0; i < attachment.Files.size(); ++i) {
-        const QString stored = attachment.FilePath(i);
+        const QString stored = attachment.FilePath(i, ProgramState::instance().attachmentFolder);
         EXPECT_TRUE(stored.startsWith(store.path())) << stored.toStdString();
         EXPECT_EQ(QImageReader(stored).format(), "jpeg") << stored.toStdString();
     }

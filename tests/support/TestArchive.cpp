@@ -13,11 +13,6 @@ TestArchive::TestArchive(Backend b) : backend(b)
         path = folder.file("skrytn.skdb");
         Folders::adoptArchive(state, path);
     }
-    // Attachment code reads the global state's folders: point them here too.
-    ProgramState& global = ProgramState::instance();
-    global.attachmentFolder = state.attachmentFolder;
-    global.previewFolder = state.previewFolder;
-    global.tempFolder = state.tempFolder;
     dm.Connect(path);
     if (b == Backend::Postgres)
         dm.setArchiveSetting(QStringLiteral("FolderPlikow"), folder.path());

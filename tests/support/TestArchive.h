@@ -49,7 +49,6 @@ struct TestArchive
     Backend backend;
     QString path;      // the file, or the server address
     ProgramState state;
-    ProgramState* previousGlobal = nullptr;
     TBazaDM dm;
     std::unique_ptr<DA_Baza> store;
 };

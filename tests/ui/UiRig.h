@@ -109,14 +109,21 @@ private:
 // The desktop window over its own state, connection and store.
 struct Rig
 {
-    Rig() { QApplication::setQuitOnLastWindowClosed(false); }
+    Rig() : previous(ProgramState::instance().fileFolders()) { QApplication::setQuitOnLastWindowClosed(false); }
+    ~Rig()
+    {
+        ProgramState& global = ProgramState::instance();
+        global.attachmentFolder = previous.files;
+        global.previewFolder = previous.preview;
+        global.tempFolder = previous.temp;
+    }
 
     // Shows the window and runs start-up; the selection dialog is answered by script.
     void start()
     {
         window.show();
         window.FormActivate();
-        // Attachment records reach their files through the process-wide folders.
+        // The dialogs the window opens read the process-wide folders, as in the program.
         ProgramState::instance().attachmentFolder = state.attachmentFolder;
         ProgramState::instance().previewFolder = state.previewFolder;
         ProgramState::instance().tempFolder = state.tempFolder;
@@ -147,6 +154,7 @@ struct Rig
         return item;
     }
 
+    FileFolders previous;   // the process-wide folders before this window, put back after it
     ProgramState state;
     TBazaDM dm;
     DA_Baza baza{dm, state};

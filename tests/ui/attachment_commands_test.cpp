@@ -96,7 +96,7 @@ struct AttRig
         P_DocFile a;
         a.Code = code;
         for (const QString& f : files)
-            EXPECT_TRUE(a.AddFile({}, f, true));
+            EXPECT_TRUE(a.AddFile({}, f, true, rig.state.attachmentFolder));
         return a;
     }
     DA_Item stored(const QString& id)
@@ -320,7 +320,7 @@ TEST(AttachmentCommands, AFileRemovedInTheEditorIsDeletedOnlyOnceTheSaveWentThro
         AttRig r;
         const QString id = r.show({r.attachment("A", {r.jpg1, r.jpg2})});
         const P_DocFile a = r.stored(id).attachments().at(0);
-        const QString removedPath = a.FilePath(0), keptPath = a.FilePath(1);
+        const QString removedPath = a.FilePath(0, r.rig.state.attachmentFolder), keptPath = a.FilePath(1, r.rig.state.attachmentFolder);
         if (saveFails) {
             ASSERT_TRUE(r.rig.dm.Execute(
                 "CREATE TRIGGER nie BEFORE UPDATE ON DK_ITEMS BEGIN SELECT RAISE(ABORT, 'tylko do odczytu'); END", false));
@@ -388,8 +388,8 @@ TEST(AttachmentEditor, ButtonsPreviewMovesAndRemoval)
     EXPECT_TRUE(editor.changed());
 
     // Removing the first two selects the one left.
-    const QString third = a.FilePath(2);
-    const QString firstPath = a.FilePath(0);
+    const QString third = a.FilePath(2, r.rig.state.attachmentFolder);
+    const QString firstPath = a.FilePath(0, r.rig.state.attachmentFolder);
     list->clearSelection();
     list->item(0)->setSelected(true);
     list->item(1)->setSelected(true);
@@ -397,11 +397,11 @@ TEST(AttachmentEditor, ButtonsPreviewMovesAndRemoval)
     editor.findChild<QPushButton*>("ButtonUsunPrzypisanie")->click();
     EXPECT_EQ(r.dialogs.questions.last(), QStringLiteral("Czy chcesz usunąć zaznaczone pliki (2)"));
     ASSERT_EQ(a.Files.size(), 1);
-    EXPECT_EQ(a.FilePath(0), third);
+    EXPECT_EQ(a.FilePath(0, r.rig.state.attachmentFolder), third);
     // The stored files wait for the caller's save.
     EXPECT_TRUE(QFileInfo::exists(firstPath));
     ASSERT_EQ(editor.removedFiles().Files.size(), 2);
-    EXPECT_EQ(editor.removedFiles().FilePath(1), firstPath);
+    EXPECT_EQ(editor.removedFiles().FilePath(1, r.rig.state.attachmentFolder), firstPath);
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_TRUE(list->item(0)->isSelected());
 }
@@ -420,7 +420,7 @@ TEST(AttachmentEditor, MergeTwoPicturesAndAPdfIntoOneNewFile)
     EXPECT_EQ(r.dialogs.questions.last(), QStringLiteral("Czy chcesz zamienić na jeden plik PDF zaznaczone pliki (3)"));
     ASSERT_EQ(a.Files.size(), 4);   // the sources stay
     EXPECT_EQ(a.Files.at(3).Name, "umowa");
-    auto doc = Poppler::Document::load(a.FilePath(3));
+    auto doc = Poppler::Document::load(a.FilePath(3, r.rig.state.attachmentFolder));
     ASSERT_TRUE(doc);
     ASSERT_EQ(doc->numPages(), 4);   // two A4 picture pages, then the PDF's two pages
     const QSizeF a4(595, 842), a5(420, 595);
@@ -673,8 +673,8 @@ TEST(AttachmentCommands, PastedIntoAnotherArchiveHeldFilesMoveIntoItsFilesFolder
     for (const P_DocFile& a : item.attachments()) {
         for (qsizetype k = 0; k < a.Files.size(); ++k) {
             SCOPED_TRACE(a.Files.at(k).Name.toStdString());
-            EXPECT_TRUE(a.FilePath(k).startsWith(secondFolder));
-            EXPECT_EQ(contentOf(a.FilePath(k)), expected.value(a.Files.at(k).Name));
+            EXPECT_TRUE(a.FilePath(k, r.rig.state.attachmentFolder).startsWith(secondFolder));
+            EXPECT_EQ(contentOf(a.FilePath(k, r.rig.state.attachmentFolder)), expected.value(a.Files.at(k).Name));
             listed << a.Files.at(k).StoredName;
         }
     }

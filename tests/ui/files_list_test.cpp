@@ -37,7 +37,7 @@ struct FilesRig
         a.Number = number;
         a.Notes = notes;
         for (int k = 0; k < files; ++k)
-            EXPECT_TRUE(a.AddFile({}, sources.at(first + k), true));
+            EXPECT_TRUE(a.AddFile({}, sources.at(first + k), true, rig.state.attachmentFolder));
         return a;
     }
     // Saves a document with the attachments, shows it selected and fills the attachment list.

@@ -37,7 +37,7 @@ struct MailRig
         full.Code = "Umowa";
         full.Number = "7/2020";
         if (withFile) {
-            EXPECT_TRUE(full.AddFile({}, pdf, true));
+            EXPECT_TRUE(full.AddFile({}, pdf, true, rig.state.attachmentFolder));
         }
         item.attachments() = {empty, full};
         rig.baza.Save(item);

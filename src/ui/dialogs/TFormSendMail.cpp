@@ -1,6 +1,5 @@
 #include "ui/dialogs/TFormSendMail.h"
 #include "base/UserDialogs.h"
-#include "config/ProgramState.h"
 #include "config/Settings.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
@@ -112,9 +111,11 @@ TFormSendMail::~TFormSendMail()
     }
 }
 
-void TFormSendMail::PrepareMail(const P_DocFiles& attachments, const QString& name, bool keepSubject)
+void TFormSendMail::PrepareMail(const P_DocFiles& attachments, const FileFolders& folders, const QString& name,
+                                bool keepSubject)
 {
     m_attachments = attachments;
+    m_folders = folders;
     m_to->clear();
     m_body->clear();
     m_cc->setText(m_settings.smtpCopyTo);
@@ -158,7 +159,8 @@ void TFormSendMail::ButtonWyslijClick()
     for (int j = 0; j < m_list->count(); ++j)
         request.selected << m_list->item(j)->isSelected();
     request.options = {m_photos->isChecked(), m_perAttachment->isChecked(), m_a4->isChecked()};
-    request.tempFolder = ProgramState::instance().tempFolder;
+    request.filesFolder = m_folders.files;
+    request.tempFolder = m_folders.temp;
     const Settings settings = m_settings;
 
     m_progress->setMaximum(0);

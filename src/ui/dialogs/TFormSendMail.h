@@ -1,4 +1,5 @@
 #pragma once
+#include "config/FileFolders.h"
 #include "attachments/DocFiles.h"
 
 #include <QDialog>
@@ -31,7 +32,8 @@ public:
 
     // Refills address, copy, body, the attachment list (all selected) and, unless
     // keepSubject, the subject from the templates.
-    void PrepareMail(const P_DocFiles& attachments, const QString& name, bool keepSubject);
+    // folders: where the attachments' stored files lie and where the outgoing copies are made.
+    void PrepareMail(const P_DocFiles& attachments, const FileFolders& folders, const QString& name, bool keepSubject);
 
     void ButtonWyslijClick();
     void ButtonZamknijClick();
@@ -70,6 +72,7 @@ private:
     Settings& m_settings;
     std::function<void()> m_openSettings;
     P_DocFiles m_attachments;
+    FileFolders m_folders;
     std::atomic_bool m_cancel = false;
     QThread* m_worker = nullptr;
 

@@ -5,6 +5,7 @@
 #include "attachments/DocFiles.h"
 #include "attachments/FileNames.h"
 #include "base/UserDialogs.h"
+#include "config/ProgramState.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
 #include "ui/dialogs/PicturePreview.h"
@@ -285,7 +286,7 @@ void TFormZalacznikEdycja::updateButtons()
 void TFormZalacznikEdycja::updatePreview()
 {
     const QList<int> rows = selectedIndices();
-    QString path = rows.size() == 1 && m_attachment ? m_attachment->FilePath(rows.first()) : QString();
+    QString path = rows.size() == 1 && m_attachment ? m_attachment->FilePath(rows.first(), folders().files) : QString();
     if (!IsImageFile(path))
         path.clear();
     if (path.isEmpty()) {
@@ -305,7 +306,7 @@ void TFormZalacznikEdycja::addFiles(const QStringList& files)
     if (!m_attachment || files.isEmpty())
         return;
     applyFields();
-    const int added = AttachmentCommands::AddFiles(*m_attachment, files);
+    const int added = AttachmentCommands::AddFiles(*m_attachment, files, folders().files);
     if (m_code->text().isEmpty() && added > 0)
         m_attachment->Code = FileNameWithoutExtension(files.first());
     if (added > 0)
@@ -330,7 +331,7 @@ void TFormZalacznikEdycja::ButtonSkanujClick()
         return;
     const qsizetype before = m_attachment->Files.size();
     for (const ScannedFile& f : scanned)
-        m_attachment->AddFile(f.name, f.path, true);
+        m_attachment->AddFile(f.name, f.path, true, folders().files);
     if (m_attachment->Files.size() > before)
         m_changed = true;
     refresh(-1, false);
@@ -377,7 +378,7 @@ void TFormZalacznikEdycja::ButtonPokazClick()
     const int i = itemIndex();
     if (i < 0 || !m_attachment)
         return;
-    AttachmentCommands::View(*m_attachment, i, m_pdfProgram);
+    AttachmentCommands::View(*m_attachment, i, m_pdfProgram, folders());
 }
 
 void TFormZalacznikEdycja::ButtonScalToPDFClick()
@@ -398,7 +399,7 @@ void TFormZalacznikEdycja::ButtonScalToPDFClick()
     bool merged = false;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        merged = AttachmentMerge::MergeToPdf(*m_attachment, files, &error);
+        merged = AttachmentMerge::MergeToPdf(*m_attachment, files, folders(), &error);
         QApplication::restoreOverrideCursor();
     }
     if (!merged) {
@@ -418,4 +419,9 @@ void TFormZalacznikEdycja::move(int by)
     m_attachment->SwapFiles(i, i + by);
     m_changed = true;
     refresh(i + by, false);
+}
+
+FileFolders TFormZalacznikEdycja::folders() const
+{
+    return m_folders ? *m_folders : ProgramState::instance().fileFolders();
 }

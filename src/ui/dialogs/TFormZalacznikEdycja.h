@@ -1,4 +1,7 @@
 #pragma once
+#include "config/FileFolders.h"
+
+#include <optional>
 #include <QDialog>
 #include <QList>
 
@@ -32,6 +35,8 @@ public:
     const P_DocFile& removedFiles() const;
     // The PDF viewer program ("PDFEXE"); empty: the desktop's default application.
     void setPdfProgram(const QString& program) { m_pdfProgram = program; }
+    // Where the archive's files and the viewing copies go; unset: the program's folders.
+    void setFolders(const FileFolders& folders) { m_folders = folders; }
 
     // Adds files like "Wybierz z dysku" (also what a drop onto the file list does).
     void addFiles(const QStringList& files);
@@ -64,6 +69,8 @@ private:
     bool m_firstActivation = false;
     bool m_filling = false;
     QString m_pdfProgram;
+    std::optional<FileFolders> m_folders;
+    FileFolders folders() const;
 
     QLineEdit* m_code = nullptr;
     QLineEdit* m_number = nullptr;

@@ -4,6 +4,7 @@
 #include "config/AmountReading.h"
 #include "config/ArchiveAddress.h"
 #include "app/AttachmentCommands.h"
+#include "attachments/ImageTools.h"
 #include "base/UserDialogs.h"
 #include "config/Folders.h"
 #include "config/Groups.h"
@@ -250,6 +251,7 @@ void TFormMainForm::FormActivate()
 
     Folders::resolve(m_state, m_programFile);
     Folders::removeLeftovers(m_state);
+    imageTools().setScratchFolder(m_state.configFolder);
     m_menus->open->setVisible(!m_state.portable);
     m_menus->backup->setVisible(!m_state.portable);
     m_menus->help->setVisible(!m_state.portable);
@@ -298,7 +300,7 @@ int TFormMainForm::OtworzBaze(const QString& givenPath)
                 if (!taken.isEmpty())
                     path = taken;
                 QString error;
-                if (ArchiveSession::connect(m_dm, path, &error)) {
+                if (ArchiveSession::connect(m_dm, m_state, path, &error)) {
                     StartupTiming::mark("archive connected and checked");
                     break;
                 }
@@ -364,7 +366,7 @@ void TFormMainForm::ZmienBaze(const QString& path)
     const int result = ArchiveSession::repeatOpen([this](const QString& p) { return OtworzBaze(p); }, path);
     // A failed attempt closes the archive that was open; giving up must leave the
     // program working on that archive, not on none.
-    if (result == 2 && !m_dm.isConnected() && !previous.isEmpty() && ArchiveSession::connect(m_dm, previous))
+    if (result == 2 && !m_dm.isConnected() && !previous.isEmpty() && ArchiveSession::connect(m_dm, m_state, previous))
         openConnected(previous);
 }
 

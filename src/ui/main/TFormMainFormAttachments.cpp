@@ -146,6 +146,7 @@ void TFormMainForm::ButtonDodajClick()
     const QString id = doc->id();
     P_DocFile attachment;
     m_attachmentEditor->setPdfProgram(m_state.settings.pdfProgram);
+    m_attachmentEditor->setFolders(m_state.fileFolders());
     m_attachmentEditor->OpenAttachment(&attachment, true);
     m_attachmentEditor->exec();
     const P_DocFile removed = m_attachmentEditor->removedFiles();
@@ -178,6 +179,7 @@ void TFormMainForm::ButtonEdytujClick()
     const P_DocFiles before = doc->attachments();
     P_DocFile working = doc->attachments().at(i);
     m_attachmentEditor->setPdfProgram(m_state.settings.pdfProgram);
+    m_attachmentEditor->setFolders(m_state.fileFolders());
     m_attachmentEditor->OpenAttachment(&working, false);
     m_attachmentEditor->exec();
     // Files the editor removed are deleted only once a save no longer lists them.
@@ -241,7 +243,7 @@ void TFormMainForm::ButtonSkanujClick()
         return;
     const P_DocFiles before = doc->attachments();
     for (const ScannedFile& f : scanned)
-        doc->attachments()[row.attachment].AddFile(f.name, f.path, true);
+        doc->attachments()[row.attachment].AddFile(f.name, f.path, true, m_state.attachmentFolder);
     if (m_attachmentCommands->Save(*doc, before))
         afterAttachmentCommand(doc);
 }
@@ -265,7 +267,8 @@ void TFormMainForm::ButtonPokazClick()
     DA_Item* doc = nullptr;
     AttachmentRef row;
     if (attachmentRow(doc, row) && row.file >= 0)
-        AttachmentCommands::View(doc->attachments().at(row.attachment), row.file, m_state.settings.pdfProgram);
+        AttachmentCommands::View(doc->attachments().at(row.attachment), row.file, m_state.settings.pdfProgram,
+                                 m_state.fileFolders());
 }
 
 void TFormMainForm::filesDroppedOnAttachments(const QStringList& files)
