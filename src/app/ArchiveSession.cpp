@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 #include "base/UserDialogs.h"
 #include "config/ArchiveAddress.h"
+#include "config/ArchiveLayout.h"
 #include "config/ServerPasswords.h"
 #include "config/Folders.h"
 #include "config/Groups.h"
@@ -195,9 +196,8 @@ bool prepareNewArchive(const QString& path, const QString& templatePath)
 
 void prepareDictionaries(const QString& folderPath)
 {
-    const QDir folder(folderPath);
-    writeEmptyIfMissing(folder.filePath(QStringLiteral("grupy.ini")));
-    writeEmptyIfMissing(folder.filePath(QStringLiteral("segregatory.ini")));
+    for (const QString& name : ArchiveLayout::dictionaries())
+        writeEmptyIfMissing(QDir(folderPath).filePath(name));
 }
 
 int repeatOpen(const std::function<int(const QString&)>& attempt, const QString& path)

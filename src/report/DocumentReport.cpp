@@ -1,5 +1,6 @@
 #include "report/DocumentReport.h"
 #include "config/AmountReading.h"
+#include "config/ArchiveLayout.h"
 
 #include "config/ProgramState.h"
 #include "config/Settings.h"
@@ -468,7 +469,7 @@ Result GenerateReport(DA_Baza& store, Kind kind, Scope scope, Orientation orient
 
     QString folder = store.state().tempFolder;
     if (folder.isEmpty())
-        folder = QDir(store.state().dataFolder).filePath(QStringLiteral("Temp"));
+        folder = QDir(store.state().dataFolder).filePath(ArchiveLayout::kTempFolder);
     const QString target = QDir(folder).filePath(
         OutputFileName(scope, request.documents.isEmpty() ? nullptr : request.documents.first()));
     return WriteReport(request, target);
