@@ -1,6 +1,7 @@
 #include "app/ArchiveSession.h"
 
 #include "base/IniFile.h"
+#include "base/ProgramLog.h"
 #include "base/UserDialogs.h"
 #include "config/ArchiveAddress.h"
 #include "config/ArchiveLayout.h"
@@ -93,6 +94,7 @@ bool connect(TBazaDM& dm, const QString& path, QString* error)
             UserDialogs::current().showMessage(dm.openNote());
         return true;
     }
+    qCWarning(lcArchive).noquote() << "cannot open" << ProgramLog::redacted(path) << "-" << dm.lastError();
     if (error) {
         *error = GetText(QStringLiteral("KOM"), QStringLiteral("Nie można połączyć się z bazą")) +
                  QStringLiteral(":\n\n") + path;
@@ -202,13 +204,18 @@ void prepareDictionaries(const QString& folderPath)
 
 int repeatOpen(const std::function<int(const QString&)>& attempt, const QString& path)
 {
-    int failures = 0;
-    for (;;) {
+    for (int failures = 0; failures < kOpenAttempts; ++failures) {
         const int result = attempt(failures >= 2 ? QString() : path);
         if (result == 1 || result == 2)
             return result;
-        ++failures;
     }
+    qCCritical(lcArchive).noquote() << "no archive could be opened after" << kOpenAttempts << "attempts; first asked for"
+                                    << ProgramLog::redacted(path);
+    QString text = GetText(QStringLiteral("KOM"), QStringLiteral("Nie udało się otworzyć bazy danych."));
+    if (!path.isEmpty())
+        text += QStringLiteral("\n\n") + path;
+    UserDialogs::current().showMessage(text);
+    return -1;
 }
 
 } // namespace ArchiveSession

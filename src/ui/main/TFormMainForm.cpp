@@ -4,6 +4,7 @@
 #include "config/AmountReading.h"
 #include "config/ArchiveAddress.h"
 #include "app/AttachmentCommands.h"
+#include "base/ProgramLog.h"
 #include "base/UserDialogs.h"
 #include "config/Folders.h"
 #include "config/Groups.h"
@@ -60,6 +61,25 @@
 #include <QVBoxLayout>
 
 #include <exception>
+
+namespace {
+
+// An open that ended in an exception: kept in the log and told, never swallowed.
+int openFailed(ProgramState& state, const QString& path, const QString& what)
+{
+    state.loading = false;
+    qCCritical(lcUi).noquote() << "opening" << ProgramLog::redacted(path) << "failed:"
+                               << (what.isEmpty() ? QStringLiteral("an unknown exception") : what);
+    QString text = kom("Nie udało się otworzyć bazy danych.");
+    if (!path.isEmpty())
+        text += QStringLiteral("\n\n") + path;
+    if (!what.isEmpty())
+        text += QStringLiteral("\n\n") + what;
+    UserDialogs::current().showMessage(text);
+    return -1;
+}
+
+} // namespace
 
 TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_dm(dm), m_baza(baza),
@@ -262,7 +282,8 @@ void TFormMainForm::FormActivate()
 
     const int result = ArchiveSession::repeatOpen([this](const QString& path) { return OtworzBaze(path); },
                                                   m_state.settings.databaseFile);
-    if (result == 2) {
+    // Given up, or nothing could be opened (already told): no window without an archive.
+    if (result != 1) {
         m_abandoned = true;
         close();
         Q_EMIT applicationShouldEnd();
@@ -312,12 +333,10 @@ int TFormMainForm::OtworzBaze(const QString& givenPath)
         }
         openConnected(path);
         return 1;
-    } catch (const std::exception&) {
-        m_state.loading = false;
-        return -1;
+    } catch (const std::exception& e) {
+        return openFailed(m_state, givenPath, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        m_state.loading = false;
-        return -1;
+        return openFailed(m_state, givenPath, QString());
     }
 }
 
@@ -364,7 +383,7 @@ void TFormMainForm::ZmienBaze(const QString& path)
     const int result = ArchiveSession::repeatOpen([this](const QString& p) { return OtworzBaze(p); }, path);
     // A failed attempt closes the archive that was open; giving up must leave the
     // program working on that archive, not on none.
-    if (result == 2 && !m_dm.isConnected() && !previous.isEmpty() && ArchiveSession::connect(m_dm, previous))
+    if (result != 1 && !m_dm.isConnected() && !previous.isEmpty() && ArchiveSession::connect(m_dm, previous))
         openConnected(previous);
 }
 
