@@ -121,9 +121,43 @@ void loadGroupsAndBinders(ProgramState& state, DA_Baza& baza)
 {
     baza.groups.read(state.groupFile);
     state.setCurrentGroup(sensibleGroup(baza.groups, state.currentGroup()));
-    const DA_Grupa* group = baza.groups.byCode(state.currentGroup());
-    const QString name = group ? GroupList::displayName(*group) : QString();
-    state.binders.read(state.binderFile, state.currentGroup(), name);
+    readBinders(state, baza.groups);
+}
+
+namespace {
+
+QString currentGroupName(const ProgramState& state, const GroupList& groups)
+{
+    const DA_Grupa* group = groups.byCode(state.currentGroup());
+    return group ? GroupList::displayName(*group) : QString();
+}
+
+} // namespace
+
+bool readBinders(ProgramState& state, const GroupList& groups)
+{
+    if (state.binders.read(state.binderFile, state.currentGroup()) == 1)
+        return true;
+    UserDialogs::current().showMessage(
+        GetText(QStringLiteral("KOM"), QStringLiteral("Wystąpił błąd podczas wczytania segregatorów z pliku dla grupy: ")) +
+        currentGroupName(state, groups));
+    return false;
+}
+
+bool writeBinders(const ProgramState& state, const GroupList& groups)
+{
+    if (state.binders.write(state.binderFile, state.currentGroup()) == 1)
+        return true;
+    tellBindersNotWritten(state, groups);
+    return false;
+}
+
+void tellBindersNotWritten(const ProgramState& state, const GroupList& groups)
+{
+    // The stored text, misspelt as users and their notes know it.
+    UserDialogs::current().showMessage(
+        GetText(QStringLiteral("KOM"), QStringLiteral("Wysąpił błąd podczas zapisu segregatorów do pliku dla grupy: ")) +
+        currentGroupName(state, groups));
 }
 
 void adopt(ProgramState& state, DA_Baza& baza, const QString& path)

@@ -97,10 +97,10 @@ public:
             result.error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
             return result;
         }
-        // SaveToFile writes through a temporary file renamed over the target, and says
-        // so itself when an existing target cannot be replaced.
+        // SaveToFile writes through a temporary file renamed over the target; an existing
+        // target that cannot be replaced comes with the program's message for it.
         if (!m_pdf.SaveToFile(target)) {
-            result.error = QStringLiteral("cannot write %1").arg(target);
+            result.error = m_pdf.lastError().isEmpty() ? QStringLiteral("cannot write %1").arg(target) : m_pdf.lastError();
             return result;
         }
         result.status = Result::Written;

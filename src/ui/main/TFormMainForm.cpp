@@ -371,8 +371,7 @@ void TFormMainForm::Otwrz1Click()
 
 void TFormMainForm::saveDictionaries()
 {
-    const DA_Grupa* group = m_baza.groups.byCode(m_state.currentGroup());
-    m_state.binders.write(m_state.binderFile, m_state.currentGroup(), group ? GroupList::displayName(*group) : QString());
+    ArchiveSession::writeBinders(m_state, m_baza.groups);
     m_baza.groups.write(m_state.groupFile);
 }
 
@@ -507,8 +506,7 @@ void TFormMainForm::AdvComboBoxGrupyChange(int index)
         m_listPanel->model()->reload();
         m_listPanel->forgetColumns();
     }
-    const DA_Grupa* group = m_baza.groups.byCode(m_state.currentGroup());
-    m_state.binders.read(m_state.binderFile, m_state.currentGroup(), group ? GroupList::displayName(*group) : QString());
+    ArchiveSession::readBinders(m_state, m_baza.groups);
     // The search box keeps its text; the new group is searched again when it changes.
     m_baza.items.filter = DA_Filtr{};
     OdswiezListe(true, QString());
