@@ -2,8 +2,10 @@
 #include "UiRig.h"
 #include "TestFolders.h"
 #include "base/IniFile.h"
+#include "ui/main/FilesListModel.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
@@ -168,4 +170,40 @@ TEST(AttachmentList, ColumnMenuHidesAndTheLayoutIsSavedPerGroupType)
     menu->hide();
     EXPECT_FALSE(header->isSectionHidden(2));
     EXPECT_EQ(header->sectionSize(2), 100);
+}
+
+// Each group kind has its own layout; a column the kind's layout does not list gets its
+// default width (not the width it had in the other kind), and a stored alignment counts.
+TEST(AttachmentList, EachGroupKindHasItsLayoutAndUnlistedColumnsTheirDefaultWidth)
+{
+    FilesRig f;
+    f.show({f.attachment("A", "1", "", 0)});
+    QHeaderView* header = f.files()->horizontalHeader();
+    Q_EMIT header->customContextMenuRequested(QPoint(5, 5));
+    auto* menu = f.rig.find<QMenu>("PopupMenuShowKolumny");
+    menu->actions().at(2)->trigger();
+    menu->hide();
+    ASSERT_TRUE(header->isSectionHidden(2));
+
+    IniFile ini(f.home.configFile("column_files.ini"));
+    ASSERT_TRUE(ini.load());
+    ini.writeInt("type_2", "Count", 1);
+    ini.writeInt("type_2", "Item_1_kod", 2001);
+    ini.writeInt("type_2", "Item_1_width", 150);
+    ini.writeInt("type_2", "Item_1_align", 3);
+    ASSERT_TRUE(ini.save());
+
+    auto* groups = f.rig.find<QComboBox>("AdvComboBoxGrupy");
+    groups->setCurrentIndex(groups->findData(6));   // "Celne", the customs kind
+    ASSERT_EQ(f.rig.baza.currentType(), 2);
+    EXPECT_FALSE(header->isSectionHidden(2));
+    EXPECT_EQ(header->sectionSize(2), 100);
+    EXPECT_EQ(header->sectionSize(0), 150);
+    EXPECT_EQ(f.files()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Kod / nazwa");
+    auto* model = qobject_cast<FilesListModel*>(f.files()->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->columns().at(0).align, 3);
+
+    groups->setCurrentIndex(groups->findData(1));
+    EXPECT_TRUE(header->isSectionHidden(2)) << "the general kind keeps its own layout";
 }
