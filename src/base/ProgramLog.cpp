@@ -61,8 +61,10 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
             s.file.flush();   // the trace must survive a crash that follows
         }
     }
-    // The log's own chatter stays in the file; its warnings and everything else go on.
-    if (previous && (!own || type >= QtWarningMsg))
+    // The log's own chatter (debug, info) stays in the file; its warnings and everything
+    // else go on. QtInfoMsg is numbered above the others, so no comparison of levels.
+    const bool chatter = type == QtDebugMsg || type == QtInfoMsg;
+    if (previous && (!own || !chatter))
         previous(type, context, message);
 }
 

@@ -46,9 +46,22 @@ TEST(ProgramLog, SwitchedOnOnlyByTheEnvironment)
     EXPECT_TRUE(ProgramLog::filePath().isEmpty()) << "off by default";
 }
 
+namespace {
+
+QStringList passedOn;
+
+void recordPassedOn(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    passedOn << message;
+}
+
+} // namespace
+
 TEST(ProgramLog, WritesEveryOwnCategoryToItsFileAndStopsCleanly)
 {
     testsupport::TempFolder dir;
+    passedOn.clear();
+    const QtMessageHandler before = qInstallMessageHandler(recordPassedOn);
     const QString folder = dir.file("state/varnhold/skrytnik");
     qCDebug(lcStore) << "before the start";
     ASSERT_TRUE(ProgramLog::start(folder, "proba"));
@@ -62,6 +75,9 @@ TEST(ProgramLog, WritesEveryOwnCategoryToItsFileAndStopsCleanly)
     ProgramLog::stop();
     qCWarning(lcFiles) << "after the stop";
     EXPECT_TRUE(ProgramLog::filePath().isEmpty());
+    qInstallMessageHandler(before);
+    // Only the warnings and what is not the program's reach the handler in force before.
+    EXPECT_EQ(passedOn, QStringList({"cannot write /tmp/x.pdf", "nie otwarto", "not ours", "after the stop"}));
 
     const QString log = QString::fromUtf8(testsupport::readAll(path));
     for (const char* line : {"debug skrytnik.store: zapytanie listy", "warning skrytnik.files: cannot write /tmp/x.pdf",
