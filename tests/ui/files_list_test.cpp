@@ -178,32 +178,31 @@ TEST(AttachmentList, EachGroupKindHasItsLayoutAndUnlistedColumnsTheirDefaultWidt
 {
     FilesRig f;
     f.show({f.attachment("A", "1", "", 0)});
-    QHeaderView* header = f.files()->horizontalHeader();
-    Q_EMIT header->customContextMenuRequested(QPoint(5, 5));
-    auto* menu = f.rig.find<QMenu>("PopupMenuShowKolumny");
-    menu->actions().at(2)->trigger();
-    menu->hide();
-    ASSERT_TRUE(header->isSectionHidden(2));
-
     IniFile ini(f.home.configFile("column_files.ini"));
-    ASSERT_TRUE(ini.load());
+    ini.load();
+    ini.writeInt("type_1", "Count", 1);
+    ini.writeInt("type_1", "Item_1_kod", 2003);
+    ini.writeInt("type_1", "Item_1_width", 0);
     ini.writeInt("type_2", "Count", 1);
     ini.writeInt("type_2", "Item_1_kod", 2001);
     ini.writeInt("type_2", "Item_1_width", 150);
     ini.writeInt("type_2", "Item_1_align", 3);
     ASSERT_TRUE(ini.save());
-
+    f.rig.window.WczytajKolumnyPlikow();
+    QHeaderView* header = f.files()->horizontalHeader();
+    ASSERT_TRUE(header->isSectionHidden(2));
+    auto* model = qobject_cast<FilesListModel*>(f.files()->model());
+    ASSERT_NE(model, nullptr);
     auto* groups = f.rig.find<QComboBox>("AdvComboBoxGrupy");
     groups->setCurrentIndex(groups->findData(6));   // "Celne", the customs kind
     ASSERT_EQ(f.rig.baza.currentType(), 2);
+    EXPECT_EQ(header->sectionSize(0), 150);
+    EXPECT_EQ(model->columns().at(0).align, 3);
     EXPECT_FALSE(header->isSectionHidden(2));
     EXPECT_EQ(header->sectionSize(2), 100);
-    EXPECT_EQ(header->sectionSize(0), 150);
-    EXPECT_EQ(f.files()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Kod / nazwa");
-    auto* model = qobject_cast<FilesListModel*>(f.files()->model());
-    ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->columns().at(0).align, 3);
 
     groups->setCurrentIndex(groups->findData(1));
-    EXPECT_TRUE(header->isSectionHidden(2)) << "the general kind keeps its own layout";
+    EXPECT_TRUE(header->isSectionHidden(2));
+    EXPECT_EQ(header->sectionSize(0), 130) << "not the customs kind's width";
+    EXPECT_EQ(model->columns().at(0).align, 1);
 }
