@@ -1,5 +1,6 @@
 #include "app/ArchiveCopy.h"
 #include "base/PathInside.h"
+#include "config/ArchiveLayout.h"
 #include "db/ArchiveDatabase.h"
 #include "db/Tables.h"
 #include "db/WriteTransaction.h"
@@ -23,7 +24,7 @@ qint64 count(TBazaDM& dm, const QString& table)
 QStringList storedFiles(const QString& folder)
 {
     QStringList names;
-    QDir dir(QDir(folder).filePath(QStringLiteral("ZV_Files")));
+    QDir dir(ArchiveLayout::filesFolder(folder));
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
         names << f.fileName();
     return names;
@@ -77,8 +78,8 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
     }
 
     // Files first: the documents that name them arrive only when every file is there.
-    const QString fromFiles = QDir(from.folder).filePath(QStringLiteral("ZV_Files"));
-    const QString toFiles = QDir(to.folder).filePath(QStringLiteral("ZV_Files"));
+    const QString fromFiles = ArchiveLayout::filesFolder(from.folder);
+    const QString toFiles = ArchiveLayout::filesFolder(to.folder);
     const bool sameFolder = QFileInfo(fromFiles).canonicalFilePath() == QFileInfo(toFiles).canonicalFilePath() &&
                             QFileInfo(fromFiles).exists();
     const QStringList files = storedFiles(from.folder);
@@ -169,9 +170,9 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
     }
 
     // Groups and binders: the target's own non-empty files are kept.
-    for (const char* name : {"grupy.ini", "segregatory.ini"}) {
-        const QString source = QDir(from.folder).filePath(QLatin1String(name));
-        const QString target = QDir(to.folder).filePath(QLatin1String(name));
+    for (const QString& name : ArchiveLayout::dictionaries()) {
+        const QString source = QDir(from.folder).filePath(name);
+        const QString target = QDir(to.folder).filePath(name);
         if (!QFileInfo::exists(source) || QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
             continue;
         if (QFileInfo(target).size() > 0 && !sameBytes(source, target)) {

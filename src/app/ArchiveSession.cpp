@@ -1,8 +1,10 @@
 #include "app/ArchiveSession.h"
 
 #include "base/IniFile.h"
+#include "base/ProgramLog.h"
 #include "base/UserDialogs.h"
 #include "config/ArchiveAddress.h"
+#include "config/ArchiveLayout.h"
 #include "config/ServerPasswords.h"
 #include "config/Folders.h"
 #include "config/Groups.h"
@@ -92,6 +94,7 @@ bool connect(TBazaDM& dm, const ProgramState& state, const QString& path, QStrin
             UserDialogs::current().showMessage(dm.openNote());
         return true;
     }
+    qCWarning(lcArchive).noquote() << "cannot open" << ProgramLog::redacted(path) << "-" << dm.lastError();
     if (error) {
         *error = GetText(QStringLiteral("KOM"), QStringLiteral("Nie można połączyć się z bazą")) +
                  QStringLiteral(":\n\n") + path;
@@ -118,9 +121,43 @@ void loadGroupsAndBinders(ProgramState& state, DA_Baza& baza)
 {
     baza.groups.read(state.groupFile);
     state.setCurrentGroup(sensibleGroup(baza.groups, state.currentGroup()));
-    const DA_Grupa* group = baza.groups.byCode(state.currentGroup());
-    const QString name = group ? GroupList::displayName(*group) : QString();
-    state.binders.read(state.binderFile, state.currentGroup(), name);
+    readBinders(state, baza.groups);
+}
+
+namespace {
+
+QString currentGroupName(const ProgramState& state, const GroupList& groups)
+{
+    const DA_Grupa* group = groups.byCode(state.currentGroup());
+    return group ? GroupList::displayName(*group) : QString();
+}
+
+} // namespace
+
+bool readBinders(ProgramState& state, const GroupList& groups)
+{
+    if (state.binders.read(state.binderFile, state.currentGroup()) == 1)
+        return true;
+    UserDialogs::current().showMessage(
+        GetText(QStringLiteral("KOM"), QStringLiteral("Wystąpił błąd podczas wczytania segregatorów z pliku dla grupy: ")) +
+        currentGroupName(state, groups));
+    return false;
+}
+
+bool writeBinders(const ProgramState& state, const GroupList& groups)
+{
+    if (state.binders.write(state.binderFile, state.currentGroup()) == 1)
+        return true;
+    tellBindersNotWritten(state, groups);
+    return false;
+}
+
+void tellBindersNotWritten(const ProgramState& state, const GroupList& groups)
+{
+    // The stored text, misspelt as users and their notes know it.
+    UserDialogs::current().showMessage(
+        GetText(QStringLiteral("KOM"), QStringLiteral("Wysąpił błąd podczas zapisu segregatorów do pliku dla grupy: ")) +
+        currentGroupName(state, groups));
 }
 
 void adopt(ProgramState& state, DA_Baza& baza, const QString& path)
@@ -195,20 +232,24 @@ bool prepareNewArchive(const QString& path, const QString& templatePath)
 
 void prepareDictionaries(const QString& folderPath)
 {
-    const QDir folder(folderPath);
-    writeEmptyIfMissing(folder.filePath(QStringLiteral("grupy.ini")));
-    writeEmptyIfMissing(folder.filePath(QStringLiteral("segregatory.ini")));
+    for (const QString& name : ArchiveLayout::dictionaries())
+        writeEmptyIfMissing(QDir(folderPath).filePath(name));
 }
 
 int repeatOpen(const std::function<int(const QString&)>& attempt, const QString& path)
 {
-    int failures = 0;
-    for (;;) {
+    for (int failures = 0; failures < kOpenAttempts; ++failures) {
         const int result = attempt(failures >= 2 ? QString() : path);
         if (result == 1 || result == 2)
             return result;
-        ++failures;
     }
+    qCCritical(lcArchive).noquote() << "no archive could be opened after" << kOpenAttempts << "attempts; first asked for"
+                                    << ProgramLog::redacted(path);
+    QString text = GetText(QStringLiteral("KOM"), QStringLiteral("Nie udało się otworzyć bazy danych."));
+    if (!path.isEmpty())
+        text += QStringLiteral("\n\n") + path;
+    UserDialogs::current().showMessage(text);
+    return -1;
 }
 
 } // namespace ArchiveSession

@@ -35,6 +35,12 @@ bool open(ProgramState& state, TBazaDM& dm, DA_Baza& baza, const QString& path, 
 
 // Reads the group file and the binders of the current group (which is corrected first).
 void loadGroupsAndBinders(ProgramState& state, DA_Baza& baza);
+// The current group's binders read from or written to the binder file; a failure is
+// told through UserDialogs with the group's name. True when it worked.
+bool readBinders(ProgramState& state, const GroupList& groups);
+bool writeBinders(const ProgramState& state, const GroupList& groups);
+// The message of a binder file that could not be written, for a write made elsewhere.
+void tellBindersNotWritten(const ProgramState& state, const GroupList& groups);
 
 // The saved group when it exists and is shown; else the first shown group; else the
 // first group; else the saved code unchanged.
@@ -55,7 +61,10 @@ bool ensureArchiveFile(const QString& path, const QString& templatePath);
 
 // Runs attempt(path) until it gives 1 (opened) or 2 (given up). A result of -1 is
 // retried once with the same path; after that the empty path is passed, which makes
-// the attempt offer the selection dialog instead of failing the same way again.
+// the attempt offer the selection dialog instead of failing the same way again. An
+// attempt that keeps failing is not run more than kOpenAttempts times in all: then the
+// failure is logged and told through UserDialogs, and the result is -1.
+inline constexpr int kOpenAttempts = 5;
 int repeatOpen(const std::function<int(const QString&)>& attempt, const QString& path);
 
 } // namespace ArchiveSession

@@ -1,4 +1,5 @@
 #include "app/DocumentCommands.h"
+#include "app/ArchiveSession.h"
 #include "app/StoredFileRule.h"
 #include "config/ProgramState.h"
 #include "base/UserDialogs.h"
@@ -54,7 +55,7 @@ bool DocumentCommands::ask(const QString& text) const
 
 bool DocumentCommands::WriteBinders()
 {
-    return m_state.binders.write(m_state.binderFile, m_state.currentGroup(), groupName(m_state.currentGroup())) == 1;
+    return ArchiveSession::writeBinders(m_state, m_baza.groups);
 }
 
 // The binder manager can be opened from inside the general editor, so the dictionary

@@ -5,6 +5,7 @@
 #include "backup/ZipFileSource.h"
 #include "backup/ZipHandle.h"
 #include "backup/ZipNames.h"
+#include "config/ArchiveLayout.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
 
@@ -52,16 +53,16 @@ Entry entryFor(const QString& name, const QFileInfo& info)
 std::vector<Entry> collectFiles(const QDir& archiveFolder)
 {
     std::vector<Entry> entries;
-    const QString files = archiveFolder.filePath(CopyName::kFilesFolder);
+    const QString files = archiveFolder.filePath(ArchiveLayout::kFilesFolder);
     QStringList found;
     QDirIterator it(files, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
         found << it.next();
     found.sort();
     for (const QString& path : found)
-        entries.push_back(entryFor(CopyName::kFilesFolder + QLatin1Char('/') + QDir(files).relativeFilePath(path),
+        entries.push_back(entryFor(ArchiveLayout::kFilesFolder + QLatin1Char('/') + QDir(files).relativeFilePath(path),
                                    QFileInfo(path)));
-    for (const QString& name : {CopyName::kGroupFile, CopyName::kBinderFile}) {
+    for (const QString& name : {ArchiveLayout::kGroupFile, ArchiveLayout::kBinderFile}) {
         const QFileInfo info(archiveFolder.filePath(name));
         if (info.isFile())
             entries.push_back(entryFor(name, info));
@@ -212,7 +213,7 @@ Outcome make(const QString& archivePath, const QString& copyPath, const JobContr
     const auto atSnapshot = [&](const QStringList& listed) {
         entries = collectFiles(database.dir());
         QSet<QString> present;
-        const QString inFiles = CopyName::kFilesFolder + QLatin1Char('/');
+        const QString inFiles = ArchiveLayout::kFilesFolder + QLatin1Char('/');
         for (const Entry& e : entries)
             if (e.name.startsWith(inFiles))
                 present.insert(e.name.mid(inFiles.size()));

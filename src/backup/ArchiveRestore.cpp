@@ -4,6 +4,7 @@
 #include "backup/ZipHandle.h"
 #include "backup/ZipNames.h"
 #include "base/PathInside.h"
+#include "config/ArchiveLayout.h"
 #include "db/ArchiveDatabase.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
@@ -168,8 +169,8 @@ Written writeEntry(zip_t* zip, const Entry& entry, const QString& path, ByteProg
 
 bool isDictionary(const QString& name)
 {
-    return name.compare(CopyName::kGroupFile, Qt::CaseInsensitive) == 0 ||
-           name.compare(CopyName::kBinderFile, Qt::CaseInsensitive) == 0;
+    return name.compare(ArchiveLayout::kGroupFile, Qt::CaseInsensitive) == 0 ||
+           name.compare(ArchiveLayout::kBinderFile, Qt::CaseInsensitive) == 0;
 }
 
 // The database among the files at the top of the copy: an archive file of this program,

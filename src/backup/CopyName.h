@@ -10,11 +10,6 @@ QString prefix();
 // folder/<prefix>_yyyy-MM-dd hh-mm-ss.zip (hours 00 to 23).
 QString forMoment(const QString& folder, const QDateTime& when, const QString& prefix);
 
-// The archive's files folder and dictionaries, beside the database file.
-inline const QString kFilesFolder = QStringLiteral("ZV_Files");
-inline const QString kGroupFile = QStringLiteral("grupy.ini");
-inline const QString kBinderFile = QStringLiteral("segregatory.ini");
-
 // Files that are compressed already (pictures, PDF, archives, office files): they are
 // stored as they are, since deflating them again costs time and saves nothing.
 bool isCompressedAlready(const QString& fileName);

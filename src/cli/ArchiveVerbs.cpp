@@ -2,6 +2,7 @@
 #include "app/ArchiveSession.h"
 #include "app/StoredFileRule.h"
 #include "config/ArchiveAddress.h"
+#include "config/ArchiveLayout.h"
 #include "config/Groups.h"
 #include "config/ProgramState.h"
 #include "cli/CliArchive.h"
@@ -74,7 +75,7 @@ int initServer(CliInvocation& inv, const QString& filesFolder)
     const QString folder = ArchiveSession::serverFilesFolder(ProgramState::instance(), dm);
     if (folder.isEmpty())
         return cli::fail(inv, QStringLiteral("a new server archive needs --files-folder FOLDER (a folder every PC mounts)"));
-    QDir().mkpath(QDir(folder).filePath(QStringLiteral("ZV_Files")));
+    QDir().mkpath(ArchiveLayout::filesFolder(folder));
     ArchiveSession::prepareDictionaries(folder);
     inv.out << dm.path() << '\n';
     return 0;

@@ -60,6 +60,10 @@ void printHelp(QTextStream& out)
         << "       skrytnik-cli --version | --help\n\nverbs:\n";
     for (const auto& verb : CliVerbRegistry::verbs())
         out << "  " << verb.usage << '\n';
+    out << "\nenvironment:\n"
+        << "  SKRYTNIK_LOG=1    append failures (files and archives involved, never passwords) to\n"
+        << "                    $XDG_STATE_HOME/varnhold/skrytnik/skrytnik-cli.log (default ~/.local/state/...)\n"
+        << "  SKRYTNIK_DEBUG=1  print Qt's own warnings too\n";
 }
 
 } // namespace

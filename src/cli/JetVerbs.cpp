@@ -56,16 +56,18 @@ int importMirovex(CliInvocation& inv)
     if (archive.groupType == kGroupTypeCustoms)
         return cli::fail(inv, QStringLiteral("group %1 is not a general group").arg(groupText));
     ProgramState& state = store.state();
-    const DA_Grupa* group = store.groups.byCode(state.currentGroup());
-    state.binders.read(state.binderFile, state.currentGroup(), GroupList::displayName(*group));
+    // Binders that cannot be read would be written back as only those the import adds.
+    if (!state.binders.read(state.binderFile, state.currentGroup()))
+        return cli::fail(inv, QStringLiteral("cannot read the binders file %1").arg(state.binderFile));
     state.binders.setChanged(false);
 
     QString message;
     const MirovexSummary summary = MirovexImport::run(store, options, &message);
     if (!message.isEmpty())
         return cli::fail(inv, oneLine(message));
-    if (summary.inserted > 0)
-        MirovexImport::saveBinders(store);
+    if (summary.inserted > 0 && MirovexImport::saveBinders(store) == MirovexImport::BinderSave::Failed)
+        return cli::fail(inv, QStringLiteral("the documents were imported, but the binders file %1 cannot be written")
+                                  .arg(state.binderFile));
     QString text = summary.text();
     inv.out << text.replace(QStringLiteral("\n\n"), QStringLiteral("\n")) << '\n';
     inv.out.flush();

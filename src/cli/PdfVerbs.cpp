@@ -134,7 +134,8 @@ int mergePdf(CliInvocation& inv)
     }
     manager.DropFirstPage();
     if (!manager.SaveToFile(target))
-        return cli::fail(inv, messages.last.isEmpty() ? QStringLiteral("%1: cannot be written").arg(target) : messages.last);
+        return cli::fail(inv, manager.lastError().isEmpty() ? QStringLiteral("%1: cannot be written").arg(target)
+                                                            : manager.lastError());
     inv.out << target << '\n';
     return 0;
 }

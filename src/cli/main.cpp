@@ -1,5 +1,6 @@
 #include "base/CrashReport.h"
 #include "base/MallocTuning.h"
+#include "base/ProgramLog.h"
 #include "cli/CliApp.h"
 
 #include <QGuiApplication>
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     crashreport::install(crashreport::defaultFolder(), QStringLiteral("skrytnik-cli"),
                          QStringLiteral(SKRYTNIK_VERSION));
     qInstallMessageHandler(quietMessages);
+    ProgramLog::startIfWanted(QStringLiteral("skrytnik-cli"));
     // PDF drawing and fonts need a GUI application, but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

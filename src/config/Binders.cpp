@@ -1,6 +1,6 @@
 #include "config/Binders.h"
 #include "base/IniFile.h"
-#include "base/UserDialogs.h"
+#include "base/ProgramLog.h"
 
 #include <QFile>
 
@@ -108,7 +108,7 @@ void BinderList::sortByName()
                      [](const Segregator& a, const Segregator& b) { return a.name.compare(b.name, Qt::CaseSensitive) < 0; });
 }
 
-int BinderList::read(const QString& path, int groupCode, const QString& groupDisplayName)
+int BinderList::read(const QString& path, int groupCode)
 {
     clear();
     IniFile ini(path);
@@ -132,12 +132,11 @@ int BinderList::read(const QString& path, int groupCode, const QString& groupDis
     sortByName();
     m_changed = true;
     if (result == 0)
-        UserDialogs::current().showMessage(
-            QStringLiteral("Wystąpił błąd podczas wczytania segregatorów z pliku dla grupy: ") + groupDisplayName);
+        qCWarning(lcFiles).noquote() << "cannot read the binders of group" << groupCode << "from" << path;
     return result;
 }
 
-int BinderList::write(const QString& path, int groupCode, const QString& groupDisplayName) const
+int BinderList::write(const QString& path, int groupCode) const
 {
     IniFile ini(path);
     ini.load();
@@ -156,8 +155,7 @@ int BinderList::write(const QString& path, int groupCode, const QString& groupDi
     ini.writeInt(section, QStringLiteral("Count"), written);
     if (ini.save())
         return 1;
-    UserDialogs::current().showMessage(
-        QStringLiteral("Wysąpił błąd podczas zapisu segregatorów do pliku dla grupy: ") + groupDisplayName);
+    qCWarning(lcFiles).noquote() << "cannot write the binders of group" << groupCode << "to" << path;
     return 0;
 }
 

@@ -34,12 +34,12 @@ class BinderList
 {
 public:
     // Empties the list (clears the changed flag), reads the group's binders, sorts
-    // them and sets the flag. 1 on success; 0 after an error, which is shown with the
-    // group's display name (binders read so far stay).
-    int read(const QString& path, int groupCode, const QString& groupDisplayName);
+    // them and sets the flag. 1 on success; 0 when the file exists but cannot be read
+    // (binders read so far stay). Logged, never shown: the caller tells the user.
+    int read(const QString& path, int groupCode);
     // Rewrites the group's section with every named binder; 1, or 0 after an error
-    // (shown; the file keeps its previous content).
-    int write(const QString& path, int groupCode, const QString& groupDisplayName) const;
+    // (logged; the file keeps its previous content; the caller tells the user).
+    int write(const QString& path, int groupCode) const;
 
     Segregator* find(const QString& name);
     // Adds the binder (when missing) and the folder (when new); sets the changed flag

@@ -1,4 +1,5 @@
 #include "config/Folders.h"
+#include "config/ArchiveLayout.h"
 #include "config/Portable.h"
 #include "config/ProgramData.h"
 #include "config/ProgramState.h"
@@ -35,8 +36,8 @@ namespace Folders {
 
 namespace {
 
-const QString kTemp = QStringLiteral("Temp");
-const QString kPreview = QStringLiteral("Podglad");
+const QString& kTemp = ArchiveLayout::kTempFolder;
+const QString& kPreview = ArchiveLayout::kPreviewFolder;
 
 // "skrytnik-" and eight random letters or digits: the mark of a run's own folder.
 const QRegularExpression& runFolderPattern()
@@ -77,7 +78,7 @@ QString runFolder(const QString& parent, bool create)
 // never overwrite each other's copies.
 void setWorkingFolderPaths(ProgramState& state, bool create)
 {
-    state.exportFolder = withSlash(join(state.dataFolder, QStringLiteral("Eksport")));
+    state.exportFolder = withSlash(join(state.dataFolder, ArchiveLayout::kExportFolder));
     state.previewFolder = runFolder(join(state.dataFolder, kPreview), create);
     state.tempFolder = runFolder(join(state.dataFolder, kTemp), create);
 }
@@ -171,8 +172,8 @@ namespace {
 
 void setDictionaryPaths(ProgramState& state)
 {
-    state.groupFile = join(state.dataFolder, QStringLiteral("grupy.ini"));
-    state.binderFile = join(state.dataFolder, QStringLiteral("segregatory.ini"));
+    state.groupFile = join(state.dataFolder, ArchiveLayout::kGroupFile);
+    state.binderFile = join(state.dataFolder, ArchiveLayout::kBinderFile);
 }
 
 } // namespace
@@ -225,8 +226,8 @@ void resolve(ProgramState& state, const QString& programFilePath)
     state.settingsFile = join(state.configFolder, QStringLiteral("sk.ini"));
     state.columnFile = join(state.configFolder, QStringLiteral("column.ini"));
     state.columnFilesFile = join(state.configFolder, QStringLiteral("column_files.ini"));
-    state.legacyGroupFile = join(state.configFolder, QStringLiteral("grupy.ini"));
-    state.legacyBinderFile = join(state.configFolder, QStringLiteral("segregatory.ini"));
+    state.legacyGroupFile = join(state.configFolder, ArchiveLayout::kGroupFile);
+    state.legacyBinderFile = join(state.configFolder, ArchiveLayout::kBinderFile);
 
     if (state.portable) {
         state.dataFolder = withSlash(join(portable.portableRoot(), QStringLiteral("Dane")));
@@ -245,10 +246,10 @@ void setServerArchivePaths(ProgramState& state, const QString& address, const QS
 {
     state.archiveFolder = withSlash(QFileInfo(sharedFolder).absoluteFilePath());
     state.archivePath = address;
-    state.attachmentFolder = withSlash(join(state.archiveFolder, QStringLiteral("ZV_Files")));
+    state.attachmentFolder = withSlash(join(state.archiveFolder, ArchiveLayout::kFilesFolder));
     // Groups and binders are shared; previews and temporary copies stay on this PC.
-    state.groupFile = join(state.archiveFolder, QStringLiteral("grupy.ini"));
-    state.binderFile = join(state.archiveFolder, QStringLiteral("segregatory.ini"));
+    state.groupFile = join(state.archiveFolder, ArchiveLayout::kGroupFile);
+    state.binderFile = join(state.archiveFolder, ArchiveLayout::kBinderFile);
     setWorkingFolderPaths(state, false);
 }
 
@@ -265,7 +266,7 @@ void setArchivePaths(ProgramState& state, const QString& archivePath)
     const QFileInfo info(archivePath);
     state.archiveFolder = withSlash(info.absolutePath());
     state.archivePath = info.absoluteFilePath();
-    state.attachmentFolder = withSlash(join(state.archiveFolder, QStringLiteral("ZV_Files")));
+    state.attachmentFolder = withSlash(join(state.archiveFolder, ArchiveLayout::kFilesFolder));
     state.dataFolder = state.archiveFolder;
     setWorkingFolderPaths(state, false);
     setDictionaryPaths(state);
@@ -283,7 +284,7 @@ void adoptArchive(ProgramState& state, const QString& archivePath)
 
 QString defaultArchivePath(const ProgramState& state)
 {
-    return join(state.dataFolder, QStringLiteral("skrytn.skdb"));
+    return join(state.dataFolder, ArchiveLayout::kArchiveFile);
 }
 
 } // namespace Folders

@@ -1,4 +1,5 @@
 #include "db/ArchiveDatabase.h"
+#include "base/ProgramLog.h"
 #include "config/ArchiveAddress.h"
 #include "config/ServerPasswords.h"
 #include "db/CheckAtOpen.h"
@@ -265,13 +266,18 @@ bool TBazaDM::Execute(const QString& statement, bool open, const QVariantList& v
     if (open)
         q.setForwardOnly(true);
     // The server prepares only queries, never definitions or transaction statements.
-    if (values.isEmpty() && isServer())
-        return q.exec(statement);
-    if (!q.prepare(statement))
-        return false;
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    return q.exec();
+    bool done = false;
+    if (values.isEmpty() && isServer()) {
+        done = q.exec(statement);
+    } else if (q.prepare(statement)) {
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        done = q.exec();
+    }
+    // Debug only: probes fail on purpose. The values are bound, never in the text.
+    if (!done)
+        qCDebug(lcStore).noquote() << "statement failed:" << statement.left(300) << "-" << q.lastError().text();
+    return done;
 }
 
 std::unique_ptr<RowCursor> TBazaDM::select(const QString& statement, const QVariantList& values)
@@ -292,8 +298,10 @@ bool TBazaDM::beginTransaction()
         return false;
     QSqlQuery q(m_db);
     m_inTransaction = Execute(m_dialect->beginWrite(), false, {}, &q);
-    if (!m_inTransaction)
+    if (!m_inTransaction) {
         m_lastError = q.lastError().text();   // e.g. another program holds the archive
+        qCWarning(lcStore).noquote() << "cannot begin writing to" << ProgramLog::redacted(m_path) << "-" << m_lastError;
+    }
     return m_inTransaction;
 }
 
@@ -304,6 +312,7 @@ bool TBazaDM::commit()
     QSqlQuery q(m_db);
     if (!Execute(QStringLiteral("COMMIT"), false, {}, &q)) {
         m_lastError = q.lastError().text();
+        qCWarning(lcStore).noquote() << "cannot commit to" << ProgramLog::redacted(m_path) << "-" << m_lastError;
         return false;   // still open: the caller rolls back
     }
     m_inTransaction = false;

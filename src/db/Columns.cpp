@@ -193,37 +193,53 @@ QString layoutSection(int groupType)
     return groupType == 1 ? QStringLiteral("type_simple") : QStringLiteral("type_%1").arg(groupType);
 }
 
-QList<DA_Column> readLayout(const IniFile& ini, int groupType)
+namespace {
+
+int knownAlign(int align)
 {
-    const QString section = layoutSection(groupType);
+    return align >= 1 && align <= 3 ? align : 1;
+}
+
+} // namespace
+
+QList<DA_Column> readSection(const IniFile& ini, const QString& section, QString (*captionOf)(int))
+{
     QList<DA_Column> columns;
     const int count = qBound(0, ini.readInt(section, QStringLiteral("Count"), 0), 1000);
     for (int i = 1; i <= count; ++i) {
         const QString prefix = QStringLiteral("Item_%1_").arg(i);
         const int code = ini.readInt(section, prefix + QStringLiteral("kod"), -10);
-        const QString name = caption(code);
+        const QString name = captionOf(code);
         if (name.isEmpty())
             continue;
-        int align = ini.readInt(section, prefix + QStringLiteral("align"), 1);
-        if (align < 1 || align > 3)
-            align = 1;
+        const int align = knownAlign(ini.readInt(section, prefix + QStringLiteral("align"), 1));
         columns.append(DA_Column{code, qMax(0, ini.readInt(section, prefix + QStringLiteral("width"), 100)), name, align});
     }
+    return columns;
+}
+
+QList<DA_Column> readLayout(const IniFile& ini, int groupType)
+{
+    QList<DA_Column> columns = readSection(ini, layoutSection(groupType), caption);
     completeWithDefaults(columns, groupType);
     return columns;
 }
 
 void writeLayout(IniFile& ini, int groupType, const QList<DA_Column>& columns)
 {
-    const QString section = layoutSection(groupType);
+    writeSection(ini, layoutSection(groupType), columns);
+}
+
+void writeSection(IniFile& ini, const QString& section, const QList<DA_Column>& columns)
+{
     ini.eraseSection(section);
     ini.writeInt(section, QStringLiteral("Count"), int(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
         const DA_Column& c = columns.at(i);
         const QString prefix = QStringLiteral("Item_%1_").arg(i + 1);
         ini.writeInt(section, prefix + QStringLiteral("kod"), c.code);
-        ini.writeInt(section, prefix + QStringLiteral("width"), c.width);
-        ini.writeInt(section, prefix + QStringLiteral("align"), c.align == 2 || c.align == 3 ? c.align : 1);
+        ini.writeInt(section, prefix + QStringLiteral("width"), qMax(0, c.width));
+        ini.writeInt(section, prefix + QStringLiteral("align"), knownAlign(c.align));
         ini.writeString(section, prefix + QStringLiteral("name"), c.caption);
     }
 }
@@ -238,6 +254,49 @@ int attachmentDefaultWidth(int code)
     case 2006: return 110;
     default: return 100;
     }
+}
+
+QString attachmentCaption(int code)
+{
+    switch (code) {
+    case 2001: return QStringLiteral("Kod / nazwa");
+    case 2002: return QStringLiteral("Numer");
+    case 2003: return QStringLiteral("Uwagi");
+    case 2004: return QStringLiteral("Plik");
+    default: return {};
+    }
+}
+
+QList<DA_Column> attachmentDefaultSet()
+{
+    QList<DA_Column> set;
+    for (int code = 2001; code <= 2004; ++code)
+        set.append(DA_Column{code, attachmentDefaultWidth(code), attachmentCaption(code), 1});
+    return set;
+}
+
+QString attachmentLayoutSection(int groupType)
+{
+    return QStringLiteral("type_%1").arg(groupType);
+}
+
+QList<DA_Column> readAttachmentLayout(const IniFile& ini, int groupType)
+{
+    QList<DA_Column> columns = attachmentDefaultSet();
+    for (const DA_Column& stored : readSection(ini, attachmentLayoutSection(groupType), attachmentCaption)) {
+        for (DA_Column& c : columns) {
+            if (c.code == stored.code) {
+                c.width = stored.width;
+                c.align = stored.align;
+            }
+        }
+    }
+    return columns;
+}
+
+void writeAttachmentLayout(IniFile& ini, int groupType, const QList<DA_Column>& columns)
+{
+    writeSection(ini, attachmentLayoutSection(groupType), columns);
 }
 
 } // namespace Columns

@@ -41,12 +41,27 @@ QString valueKey(const QString& text);
 // Appends the default columns the list lacks, at its end.
 void completeWithDefaults(QList<DA_Column>& columns, int groupType);
 
+// One layout section of a column file: "Count", then "Item_<n>_kod", "_width", "_align"
+// and "_name" per column in shown order. Reading keeps the entries whose code has a
+// caption in captionOf (the caption comes from there, not from the file), reads a
+// negative width as 0 (hidden) and an alignment outside 1..3 as 1; writing does the same.
+QList<DA_Column> readSection(const IniFile& ini, const QString& section, QString (*captionOf)(int));
+void writeSection(IniFile& ini, const QString& section, const QList<DA_Column>& columns);
+
 // "column.ini": one section per group type ("type_simple" for 1, "type_<n>" otherwise).
 QString layoutSection(int groupType);
 QList<DA_Column> readLayout(const IniFile& ini, int groupType);
 void writeLayout(IniFile& ini, int groupType, const QList<DA_Column>& columns);
 
-// Attachment list columns (codes 2001-2006).
+// Attachment list columns (codes 2001-2006); the list shows 2001-2004 in that order.
 int attachmentDefaultWidth(int code);
+QString attachmentCaption(int code);
+QList<DA_Column> attachmentDefaultSet();
+// "column_files.ini": one section per group type, "type_<n>" (also for 1). The shown
+// columns and their order are fixed; the file gives their widths and alignments, and a
+// column it does not list has its default width.
+QString attachmentLayoutSection(int groupType);
+QList<DA_Column> readAttachmentLayout(const IniFile& ini, int groupType);
+void writeAttachmentLayout(IniFile& ini, int groupType, const QList<DA_Column>& columns);
 
 } // namespace Columns

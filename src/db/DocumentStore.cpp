@@ -21,6 +21,13 @@ namespace {
 
 int typeIndex(int groupType) { return groupType == 2 ? 1 : 0; }
 
+// A header click: the sorted column flips its direction, another starts ascending.
+void clickSort(int& column, bool& ascending, int code)
+{
+    ascending = column == code ? !ascending : true;
+    column = code;
+}
+
 const QStringList kCustomsFields = {
     QStringLiteral("NumerWlasny"), QStringLiteral("NumerDokumentu"), QStringLiteral("Procedura"),
     QStringLiteral("Czynnosc"), QStringLiteral("NadawcaNazwa"), QStringLiteral("OdbiorcaNazwa"),
@@ -427,12 +434,17 @@ void DA_Baza::ColumnClick(int code)
 {
     if (code <= 0)
         return;
-    const int type = currentType();
-    if (sortColumn(type) == code)
-        setSort(type, code, !sortAscending(type));
-    else
-        setSort(type, code, true);
+    const int t = typeIndex(currentType());
+    clickSort(m_state.settings.docColumn[t], m_state.settings.docAsc[t], code);
     SortList();
+}
+
+void DA_Baza::FilesColumnClick(int code)
+{
+    if (code <= 0)
+        return;
+    const int t = typeIndex(currentType());
+    clickSort(m_state.settings.filesColumn[t], m_state.settings.filesAsc[t], code);
 }
 
 QList<int> DA_Baza::AttachmentOrder(const DA_Item& item) const

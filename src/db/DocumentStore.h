@@ -106,6 +106,8 @@ public:
     void SortList();
     // Header click: codes <= 0 are ignored; the same column flips, another starts ascending.
     void ColumnClick(int code);
+    // The same for the attachment list's header; the caller shows the list again.
+    void FilesColumnClick(int code);
     // Display order of a document's attachments by the attachment sort state.
     QList<int> AttachmentOrder(const DA_Item& item) const;
 

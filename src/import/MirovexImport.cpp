@@ -414,14 +414,13 @@ MirovexSummary MirovexImport::run(DA_Baza& store, const MirovexOptions& options,
     return import.summary();
 }
 
-bool MirovexImport::saveBinders(DA_Baza& store)
+MirovexImport::BinderSave MirovexImport::saveBinders(DA_Baza& store)
 {
     ProgramState& state = store.state();
     if (!state.binders.changed())
-        return false;
+        return BinderSave::Unchanged;
     state.binders.sortByName();
-    const DA_Grupa* g = store.groups.byCode(store.currentGroup());
-    state.binders.write(state.binderFile, store.currentGroup(), g ? GroupList::displayName(*g) : QString());
-    state.binders.setChanged(false);
-    return true;
+    const bool written = state.binders.write(state.binderFile, store.currentGroup()) == 1;
+    state.binders.setChanged(!written);
+    return written ? BinderSave::Written : BinderSave::Failed;
 }

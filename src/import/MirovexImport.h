@@ -71,8 +71,9 @@ public:
                               const std::function<void(int, qint64)>& progress = {});
 
     // After a run that inserted documents: sorts and writes the current group's binders
-    // when the import changed them. True when it did (the tree needs rebuilding).
-    static bool saveBinders(DA_Baza& store);
+    // when the import changed them (then the tree needs rebuilding, written or not).
+    enum class BinderSave { Unchanged, Written, Failed };
+    static BinderSave saveBinders(DA_Baza& store);
 
     // The other program's settings: the data file it last used, or empty.
     static QString lastDataFile(const QString& settingsPath);

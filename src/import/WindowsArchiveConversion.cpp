@@ -1,6 +1,7 @@
 #include "import/WindowsArchiveConversion.h"
 #include "attachments/DocFiles.h"
 #include "base/AtomicFile.h"
+#include "config/ArchiveLayout.h"
 #include "config/Groups.h"
 #include "db/ArchiveDatabase.h"
 #include "db/Tables.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-const QString kArchiveName = QStringLiteral("skrytn.skdb");
-const QString kFilesFolder = QStringLiteral("ZV_Files");
+const QString& kArchiveName = ArchiveLayout::kArchiveFile;
+const QString& kFilesFolder = ArchiveLayout::kFilesFolder;
 const QString kReportName = QStringLiteral("przeniesienie z wersji Windows.txt");
 constexpr int kRowsPerProgress = 1000;
 
@@ -204,7 +205,7 @@ bool Converter::copyFiles()
         if (!tick())
             return false;
     }
-    for (const QString& name : {QStringLiteral("grupy.ini"), QStringLiteral("segregatory.ini")}) {
+    for (const QString& name : ArchiveLayout::dictionaries()) {
         const QString to = QDir(m_folder).filePath(name);
         if (QFileInfo(m_sourceFolder.filePath(name)).isFile() && !QFileInfo::exists(to)
             && QFile::copy(m_sourceFolder.filePath(name), to))
@@ -242,7 +243,7 @@ bool Converter::run(QString* error)
         *error = QStringLiteral("Nie można utworzyć folderu %1.").arg(m_folder);
         return false;
     }
-    QString groupFile = m_sourceFolder.filePath(QStringLiteral("grupy.ini"));
+    QString groupFile = ArchiveLayout::groupFile(m_sourceFolder.path());
     m_groups.read(groupFile);   // the six default groups when the file is missing
     m_sourceFiles = QDir(m_sourceFolder.filePath(kFilesFolder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     m_sourceFileSet = QSet<QString>(m_sourceFiles.begin(), m_sourceFiles.end());

@@ -1,6 +1,6 @@
 #include "pdf/PDFManager.h"
 
-#include "base/UserDialogs.h"
+#include "base/ProgramLog.h"
 #include "lang/LangAdmin.h"
 #include "pdf/PdfPageRenderer.h"
 #include "pdf/ReportFonts.h"
@@ -152,6 +152,7 @@ void PDFManager::DropFirstPage()
 
 bool PDFManager::SaveToFile(const QString& fileName)
 {
+    m_lastError.clear();
     if (!m_writer)
         return false;
     m_painter->end();
@@ -166,12 +167,15 @@ bool PDFManager::SaveToFile(const QString& fileName)
     const bool existed = target.exists();
     // An existing target that cannot be replaced: say so and write nothing.
     bool ok = !(existed && (target.isDir() || !QFileInfo(target.absolutePath()).isWritable()));
+    QString why;
     if (ok)
-        ok = drawn && pdfassembly::writeAssembled(*drawn, appended, m_dropped, info, fileName);
-    if (!ok && existed) {
-        registerDefaultFormattedTexts();
-        UserDialogs::current().showMessage(
-            langManager().GetFormatted(QString::fromLatin1(kFileOpenElsewhereKey), fileName));
+        ok = drawn && pdfassembly::writeAssembled(*drawn, appended, m_dropped, info, fileName, &why);
+    if (!ok) {
+        qCWarning(lcFiles).noquote() << "cannot write the PDF file" << fileName << (why.isEmpty() ? QString() : "- " + why);
+        if (existed) {
+            registerDefaultFormattedTexts();
+            m_lastError = langManager().GetFormatted(QString::fromLatin1(kFileOpenElsewhereKey), fileName);
+        }
     }
     releaseDocument();
     return ok;

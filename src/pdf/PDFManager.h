@@ -59,7 +59,10 @@ public:
     void BeginDocument(bool withPageFrame);
     void SetUpPage();
     bool NewPageIfNeeded(double y, double height, bool withPageFrame);
+    // False when nothing was written; lastError() then says why when there is a message
+    // for the user (an existing target that cannot be replaced: "open elsewhere").
     bool SaveToFile(const QString& fileName);
+    QString lastError() const { return m_lastError; }
     bool AppendPdfFile(const QString& fileName);
     void DropFirstPage();
     // Every page at 300 dpi to name_N.jpeg beside the file; the number of pages
@@ -117,6 +120,7 @@ private:
     std::vector<std::unique_ptr<pdfassembly::LoadedPdf>> m_appended;
     int m_drawnPages = 0;
     int m_dropped = 0;
+    QString m_lastError;
 
     double m_pageWidth = 0;
     double m_pageHeight = 0;

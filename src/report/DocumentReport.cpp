@@ -1,5 +1,6 @@
 #include "report/DocumentReport.h"
 #include "config/AmountReading.h"
+#include "config/ArchiveLayout.h"
 
 #include "config/ProgramState.h"
 #include "config/Settings.h"
@@ -96,10 +97,10 @@ public:
             result.error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
             return result;
         }
-        // SaveToFile writes through a temporary file renamed over the target, and says
-        // so itself when an existing target cannot be replaced.
+        // SaveToFile writes through a temporary file renamed over the target; an existing
+        // target that cannot be replaced comes with the program's message for it.
         if (!m_pdf.SaveToFile(target)) {
-            result.error = QStringLiteral("cannot write %1").arg(target);
+            result.error = m_pdf.lastError().isEmpty() ? QStringLiteral("cannot write %1").arg(target) : m_pdf.lastError();
             return result;
         }
         result.status = Result::Written;
@@ -468,7 +469,7 @@ Result GenerateReport(DA_Baza& store, Kind kind, Scope scope, Orientation orient
 
     QString folder = store.state().tempFolder;
     if (folder.isEmpty())
-        folder = QDir(store.state().dataFolder).filePath(QStringLiteral("Temp"));
+        folder = QDir(store.state().dataFolder).filePath(ArchiveLayout::kTempFolder);
     const QString target = QDir(folder).filePath(
         OutputFileName(scope, request.documents.isEmpty() ? nullptr : request.documents.first()));
     return WriteReport(request, target);

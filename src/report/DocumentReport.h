@@ -62,7 +62,7 @@ QString RangeText(const DA_Filtr& filter);
 
 // Draws the report and writes it to target (through a temporary file: a failed write
 // leaves an older file untouched). A target that exists and cannot be replaced gets
-// the program's "file is open elsewhere" message through UserDialogs.
+// the program's "file is open elsewhere" message as the result's error.
 Result WriteReport(const Request& request, const QString& target);
 
 // The main window's entry: gathers the documents of scope from the store's current

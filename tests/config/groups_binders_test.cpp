@@ -82,12 +82,12 @@ TEST(Binders, FoldersSortedIgnoringCaseAndWrittenQuoted)
     list.addBinderAndFolder("Umowy", "B");
     list.addBinderAndFolder("Umowy", "a");
     list.addBinderAndFolder("Umowy", "C;D");
-    ASSERT_EQ(list.write(dir.file("segregatory.ini"), 1, "g1"), 1);
+    ASSERT_EQ(list.write(dir.file("segregatory.ini"), 1), 1);
     IniFile ini(dir.file("segregatory.ini"));
     ini.load();
     EXPECT_EQ(ini.readString("type_1", "Seg_0_teczki"), "a;B;\"C;D\"");
     BinderList back;
-    ASSERT_EQ(back.read(dir.file("segregatory.ini"), 1, "g1"), 1);
+    ASSERT_EQ(back.read(dir.file("segregatory.ini"), 1), 1);
     ASSERT_EQ(back.items().size(), 1);
     EXPECT_EQ(back.items()[0].folders(), QStringList({"a", "B", "C;D"}));
 }
@@ -99,13 +99,13 @@ TEST(Binders, EmptyNamedBinderIsSkippedAndNumberingStaysConsecutive)
     list.addBinderAndFolder("A", "");
     list.items().append(Segregator());             // a binder without a name
     list.addBinderAndFolder("B", "x");
-    ASSERT_EQ(list.write(dir.file("segregatory.ini"), 2, "g2"), 1);
+    ASSERT_EQ(list.write(dir.file("segregatory.ini"), 2), 1);
     IniFile ini(dir.file("segregatory.ini"));
     ini.load();
     EXPECT_EQ(ini.readInt("type_2", "Count", -1), 2);
     EXPECT_EQ(ini.readString("type_2", "Seg_1_name"), "B");
     BinderList back;
-    back.read(dir.file("segregatory.ini"), 2, "g2");
+    back.read(dir.file("segregatory.ini"), 2);
     ASSERT_EQ(back.items().size(), 2);
     EXPECT_TRUE(back.changed());
 }
@@ -117,14 +117,14 @@ TEST(Binders, ReadTrimsSortsOrdinallyAndKeepsOtherGroups)
                           "[type_1]\r\nCount=4\r\nSeg_0_name=zeszyt\r\nSeg_1_name=Archiwum   \r\nSeg_1_adres=Szafa 2\r\n"
                           "Seg_2_name=\r\nSeg_3_name=Banki\r\n[type_3]\r\nCount=1\r\nSeg_0_name=Inne\r\n");
     BinderList list;
-    ASSERT_EQ(list.read(dir.file("segregatory.ini"), 1, "g"), 1);
+    ASSERT_EQ(list.read(dir.file("segregatory.ini"), 1), 1);
     QStringList names;
     for (const Segregator& s : list.items())
         names << s.name;
     EXPECT_EQ(names, QStringList({"Archiwum", "Banki", "zeszyt"}));   // upper case before lower
     EXPECT_EQ(list.find("Archiwum")->address, "Szafa 2");
     EXPECT_EQ(list.find("archiwum"), nullptr) << "names are compared exactly";
-    ASSERT_EQ(list.write(dir.file("segregatory.ini"), 1, "g"), 1);
+    ASSERT_EQ(list.write(dir.file("segregatory.ini"), 1), 1);
     IniFile ini(dir.file("segregatory.ini"));
     ini.load();
     EXPECT_EQ(ini.readString("type_3", "Seg_0_name"), "Inne");
@@ -150,7 +150,9 @@ TEST(Binders, ChangedFlagRules)
     EXPECT_FALSE(list.changed());
 }
 
-TEST(Binders, WriteFailureIsReportedAndFileKept)
+// The binder file floor returns the failure and shows nothing; the message is the
+// caller's (ArchiveSession::writeBinders, tested with the windows' services).
+TEST(Binders, WriteFailureIsReturnedAndFileKept)
 {
     TempFolder dir;
     const QString path = dir.file("segregatory.ini");
@@ -160,21 +162,19 @@ TEST(Binders, WriteFailureIsReportedAndFileKept)
     list.addBinderAndFolder("Nowy", "");
     {
         testsupport::FileSizeLimit limit(10);
-        EXPECT_EQ(list.write(path, 1, QStringLiteral("Ogólne - grupa 1")), 0);
+        EXPECT_EQ(list.write(path, 1), 0);
     }
     EXPECT_EQ(testsupport::readAll(path), QByteArray("[type_1]\r\nCount=1\r\nSeg_0_name=Stary\r\n"));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0], QStringLiteral("Wysąpił błąd podczas zapisu segregatorów do pliku dla grupy: Ogólne - grupa 1"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }
 
-TEST(Binders, UnreadableFileIsReported)
+TEST(Binders, UnreadableFileIsReturned)
 {
     TempFolder dir;
     testsupport::RecordingDialogs dialogs;
     BinderList list;
     // A folder where the file should be cannot be read.
     ASSERT_TRUE(QDir(dir.path()).mkdir("segregatory.ini"));
-    EXPECT_EQ(list.read(dir.file("segregatory.ini"), 1, "Faktury"), 0);
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0], QStringLiteral("Wystąpił błąd podczas wczytania segregatorów z pliku dla grupy: Faktury"));
+    EXPECT_EQ(list.read(dir.file("segregatory.ini"), 1), 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
 }

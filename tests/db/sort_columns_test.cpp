@@ -169,6 +169,56 @@ TEST(Columns, LayoutRoundTripAndMissingDefaultsAppended)
     EXPECT_EQ(Columns::readLayout(IniFile(), 2).size(), 13);
 }
 
+// The attachment list keeps its fixed columns; the file gives widths and alignments,
+// read by the same rules as the document list's layout (alignment outside 1..3 is 1,
+// a negative width hides), and a column the file does not list has its default width.
+TEST(Columns, AttachmentLayoutReadLikeTheDocumentLayout)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray stored;       // section type_1 of column_files.ini
+        QList<int> widths;       // of 2001-2004
+        QList<int> aligns;
+    };
+    const QList<Case> cases = {
+        {"no layout: defaults", "", {130, 180, 100, 300}, {1, 1, 1, 1}},
+        {"stored widths, order of the file ignored",
+         "Count=2\r\nItem_1_kod=2004\r\nItem_1_width=0\r\nItem_2_kod=2001\r\nItem_2_width=90\r\n",
+         {90, 180, 100, 0}, {1, 1, 1, 1}},
+        {"stored alignment kept, unknown one read as left",
+         "Count=2\r\nItem_1_kod=2002\r\nItem_1_align=3\r\nItem_2_kod=2003\r\nItem_2_align=7\r\n",
+         {130, 100, 100, 300}, {1, 3, 1, 1}},
+        {"negative width hides, codes of other lists ignored",
+         "Count=3\r\nItem_1_kod=2003\r\nItem_1_width=-5\r\nItem_2_kod=1001\r\nItem_2_width=5\r\nItem_3_kod=2006\r\n",
+         {130, 180, 0, 300}, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.loadFromBytes("[type_simple]\r\nCount=1\r\nItem_1_kod=2001\r\nItem_1_width=1\r\n[type_1]\r\n" + c.stored);
+        const QList<DA_Column> cols = Columns::readAttachmentLayout(ini, 1);
+        ASSERT_EQ(cols.size(), 4) << c.name;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(cols[i].code, 2001 + i) << c.name;
+            EXPECT_EQ(cols[i].width, c.widths[i]) << c.name << " column " << i;
+            EXPECT_EQ(cols[i].align, c.aligns[i]) << c.name << " column " << i;
+        }
+    }
+    EXPECT_EQ(Columns::attachmentCaption(2003), "Uwagi");
+
+    // Written as the document layout is: an alignment it could not read back is left.
+    QList<DA_Column> cols = Columns::attachmentDefaultSet();
+    cols[1].align = 9;
+    cols[2].width = 0;
+    IniFile out;
+    Columns::writeAttachmentLayout(out, 2, cols);
+    EXPECT_EQ(out.readInt("type_2", "Count", 0), 4);
+    EXPECT_EQ(out.readInt("type_2", "Item_2_align", 0), 1);
+    EXPECT_EQ(out.readInt("type_2", "Item_3_width", -1), 0);
+    EXPECT_EQ(out.readString("type_2", "Item_4_name"), "Plik");
+    EXPECT_EQ(Columns::readAttachmentLayout(out, 2)[2].width, 0);
+}
+
 TEST(Columns, AttachmentOrder)
 {
     P_DocFiles list;

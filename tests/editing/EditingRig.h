@@ -73,7 +73,7 @@ struct Rig
     QStringList bindersOnDisk(int group = 1)
     {
         BinderList read;
-        read.read(archive.state.binderFile, group, QString());
+        read.read(archive.state.binderFile, group);
         QStringList out;
         for (const Segregator& s : read.items())
             out << s.name + ":" + s.folders().join(",");

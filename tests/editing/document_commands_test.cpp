@@ -369,7 +369,7 @@ TEST(DocumentCommandsBinders, DictionaryFromTheGroupsDocumentsAndFromTheList)
     add(1, "", "sierota");
     add(2, "Obcy", "T");
     rig.addBinder("Stary", {"S"});
-    rig.binders().write(rig.archive.state.binderFile, 1, "g1");
+    rig.binders().write(rig.archive.state.binderFile, 1);
 
     // Only Yes rebuilds; the caption is the plain "Pytanie".
     rig.dialogs.answers = {UserDialogs::Cancel};

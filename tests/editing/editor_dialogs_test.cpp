@@ -198,7 +198,7 @@ TEST(GeneralEditor, NewFolderIsAddedToTheBinderAndReachesTheFileAndTree)
     Rig rig;
     rig.addBinder("B", {"Faktury"});
     rig.addBinder("Inny");
-    rig.binders().write(rig.archive.state.binderFile, 1, "g");
+    rig.binders().write(rig.archive.state.binderFile, 1);
     const DA_Item doc = rig.archive.addGeneral(1, "Dokument");
     rig.store().RunListQuery();
     TFormSegregator editor(rig.archive.state, rig.store());

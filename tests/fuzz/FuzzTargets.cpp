@@ -72,7 +72,18 @@ int ini(const uint8_t* data, size_t size)
     return 0;
 }
 
-// Column layout files for both group types.
+bool sameColumns(const QList<DA_Column>& a, const QList<DA_Column>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].code != b[i].code || a[i].width != b[i].width || a[i].align != b[i].align || a[i].caption != b[i].caption)
+            return false;
+    return true;
+}
+
+// Column layout files of the document list and of the attachment list, both group
+// types: what is read is written and read back unchanged.
 int columnLayout(const uint8_t* data, size_t size)
 {
     IniFile file;
@@ -81,7 +92,15 @@ int columnLayout(const uint8_t* data, size_t size)
         const QList<DA_Column> columns = Columns::readLayout(file, type);
         IniFile out;
         Columns::writeLayout(out, type, columns);
-        Columns::readLayout(out, type);
+        FUZZ_CHECK(sameColumns(Columns::readLayout(out, type), columns));
+
+        const QList<DA_Column> files = Columns::readAttachmentLayout(file, type);
+        FUZZ_CHECK(files.size() == Columns::attachmentDefaultSet().size());
+        for (const DA_Column& c : files)
+            FUZZ_CHECK(c.width >= 0 && c.align >= 1 && c.align <= 3);
+        IniFile filesOut;
+        Columns::writeAttachmentLayout(filesOut, type, files);
+        FUZZ_CHECK(sameColumns(Columns::readAttachmentLayout(filesOut, type), files));
     }
     return 0;
 }

@@ -133,9 +133,16 @@ TEST(MirovexImport, EveryRowWithItsFields)
     EXPECT_EQ(const_cast<BinderList&>(binders).find("Bank Śląski S.A.")->folders(), QStringList({"Gwarancje", "Umowy"}));
     EXPECT_EQ(binders.items().size(), 3);
     EXPECT_TRUE(binders.changed());
-    EXPECT_TRUE(MirovexImport::saveBinders(*f.archive.store));
+    // A binder file that cannot be written is said, and the binders stay to be saved.
+    const QString binderFile = f.archive.state.binderFile;
+    f.archive.state.binderFile = binderFile + "/brak/segregatory.ini";
+    EXPECT_EQ(MirovexImport::saveBinders(*f.archive.store), MirovexImport::BinderSave::Failed);
+    EXPECT_TRUE(binders.changed());
+    f.archive.state.binderFile = binderFile;
+    EXPECT_EQ(MirovexImport::saveBinders(*f.archive.store), MirovexImport::BinderSave::Written);
+    EXPECT_FALSE(binders.changed());
     BinderList reread;
-    reread.read(f.archive.state.binderFile, 3, "Grupa 3");
+    reread.read(f.archive.state.binderFile, 3);
     EXPECT_EQ(reread.items().size(), 3);
     EXPECT_EQ(reread.items().first().name, "Bank Śląski S.A.");
 
@@ -257,7 +264,7 @@ TEST(MirovexImport, FoldersWithoutBinders)
     EXPECT_EQ(f.doc(kWarranty).folder, "Gwarancje");
     EXPECT_TRUE(f.archive.state.binders.items().isEmpty());
     EXPECT_FALSE(f.archive.state.binders.changed());
-    EXPECT_FALSE(MirovexImport::saveBinders(*f.archive.store));
+    EXPECT_EQ(MirovexImport::saveBinders(*f.archive.store), MirovexImport::BinderSave::Unchanged);
 }
 
 // The checks in their order; each failure leaves the archive untouched.
@@ -433,7 +440,7 @@ TEST(MirovexImport, FailedCommitCountsOnlyWhatWasCommitted)
         EXPECT_TRUE(s.text().contains("Wstawiono do bazy dokumentów: 0"));
         EXPECT_TRUE(f.archive.state.binders.items().isEmpty());
         EXPECT_FALSE(f.archive.state.binders.changed());
-        EXPECT_FALSE(MirovexImport::saveBinders(*f.archive.store));
+        EXPECT_EQ(MirovexImport::saveBinders(*f.archive.store), MirovexImport::BinderSave::Unchanged);
         EXPECT_TRUE(jettest::folderContents(f.filesFolder()).isEmpty());
     }
     // Three rows a batch; the second batch fails: the first three stay, with their binders and files.
@@ -460,6 +467,6 @@ TEST(MirovexImport, FailedCommitCountsOnlyWhatWasCommitted)
     EXPECT_EQ(binders.find("Łęcka Żaneta"), nullptr) << "named only by a row that was rolled back";
     EXPECT_TRUE(QFileInfo::exists(QDir(f.filesFolder()).filePath("{03E0A813-BDC2-AE99-63D2-E49085EF3430}.pdf")));
     EXPECT_FALSE(QFileInfo::exists(QDir(f.filesFolder()).filePath("{98418117-7906-1596-44F9-794CDD933160}.txt")));
-    ASSERT_TRUE(MirovexImport::saveBinders(*f.archive.store));
+    ASSERT_EQ(MirovexImport::saveBinders(*f.archive.store), MirovexImport::BinderSave::Written);
     EXPECT_FALSE(testsupport::readAll(f.archive.state.binderFile).contains("Łęcka"));
 }

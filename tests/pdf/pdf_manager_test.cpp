@@ -343,7 +343,7 @@ TEST(PDFManager, AppendedFilesFollowInOrderAfterDroppingTheEmptyFirstPage)
         EXPECT_TRUE(font.isEmbedded());
 }
 
-TEST(PDFManager, TargetThatCannotBeReplacedIsReportedAndLeftAlone)
+TEST(PDFManager, TargetThatCannotBeReplacedIsReportedToTheCallerAndLeftAlone)
 {
     TempFolder dir;
     RecordingDialogs dialogs;
@@ -355,8 +355,9 @@ TEST(PDFManager, TargetThatCannotBeReplacedIsReportedAndLeftAlone)
     pdf.DrawTextBox(pdf.SetFont(QStringLiteral("Tahoma"), {}), QStringLiteral("x"), 0, 40, 40, 100, 20, 10, true, false);
     EXPECT_FALSE(pdf.SaveToFile(blocked));
     EXPECT_FALSE(pdf.documentOpen());   // released in every case
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages.first(),
+    // The drawing floor shows nothing; the window or command that asked tells the user.
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_EQ(pdf.lastError(),
               QStringLiteral("Plik [%1] jest otwarty w innym programie. Zamknij program i ponownie uruchom funkcję.")
                   .arg(blocked));
     EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
@@ -366,6 +367,7 @@ TEST(PDFManager, TargetThatCannotBeReplacedIsReportedAndLeftAlone)
     pdf.BeginDocument(false);
     EXPECT_FALSE(pdf.SaveToFile(dir.file(QStringLiteral("brak/raport.pdf"))));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(pdf.lastError().isEmpty());
 
     // An existing file is replaced whole; nothing else is left in the folder.
     const QString existing = dir.file(QStringLiteral("stary.pdf"));

@@ -79,7 +79,7 @@ TEST(ForcedKill, ArchiveSurvivesKillsAtRandomMoments)
     ASSERT_TRUE(groups.write(dir.file("grupy.ini")));
     BinderList binders;
     binders.addBinderAndFolder("Dom", "Umowy");
-    ASSERT_EQ(binders.write(dir.file("segregatory.ini"), 1, "Ogólne - grupa 1"), 1);
+    ASSERT_EQ(binders.write(dir.file("segregatory.ini"), 1), 1);
 
     QRandomGenerator rng(quint32(qEnvironmentVariableIntValue("SKRYTNIK_KILL_SEED")) + 1);
     int killedWhileWriting = 0;

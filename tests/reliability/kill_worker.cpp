@@ -95,7 +95,7 @@ int main(int argc, char** argv)
             groups.read(state.groupFile);
             groups.write(state.groupFile);
             state.binders.addBinderAndFolder(QStringLiteral("Segregator ") + QString::number(rng.bounded(50)), tag);
-            state.binders.write(state.binderFile, 1, QStringLiteral("Ogólne - grupa 1"));
+            state.binders.write(state.binderFile, 1);
             break;
         }
         }

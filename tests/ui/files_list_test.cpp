@@ -2,8 +2,10 @@
 #include "UiRig.h"
 #include "TestFolders.h"
 #include "base/IniFile.h"
+#include "ui/main/FilesListModel.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
@@ -168,4 +170,39 @@ TEST(AttachmentList, ColumnMenuHidesAndTheLayoutIsSavedPerGroupType)
     menu->hide();
     EXPECT_FALSE(header->isSectionHidden(2));
     EXPECT_EQ(header->sectionSize(2), 100);
+}
+
+// Each group kind has its own layout; a column the kind's layout does not list gets its
+// default width (not the width it had in the other kind), and a stored alignment counts.
+TEST(AttachmentList, EachGroupKindHasItsLayoutAndUnlistedColumnsTheirDefaultWidth)
+{
+    FilesRig f;
+    f.show({f.attachment("A", "1", "", 0)});
+    IniFile ini(f.home.configFile("column_files.ini"));
+    ini.load();
+    ini.writeInt("type_1", "Count", 1);
+    ini.writeInt("type_1", "Item_1_kod", 2003);
+    ini.writeInt("type_1", "Item_1_width", 0);
+    ini.writeInt("type_2", "Count", 1);
+    ini.writeInt("type_2", "Item_1_kod", 2001);
+    ini.writeInt("type_2", "Item_1_width", 150);
+    ini.writeInt("type_2", "Item_1_align", 3);
+    ASSERT_TRUE(ini.save());
+    f.rig.window.WczytajKolumnyPlikow();
+    QHeaderView* header = f.files()->horizontalHeader();
+    ASSERT_TRUE(header->isSectionHidden(2));
+    auto* model = qobject_cast<FilesListModel*>(f.files()->model());
+    ASSERT_NE(model, nullptr);
+    auto* groups = f.rig.find<QComboBox>("AdvComboBoxGrupy");
+    groups->setCurrentIndex(groups->findData(6));   // "Celne", the customs kind
+    ASSERT_EQ(f.rig.baza.currentType(), 2);
+    EXPECT_EQ(header->sectionSize(0), 150);
+    EXPECT_EQ(model->columns().at(0).align, 3);
+    EXPECT_FALSE(header->isSectionHidden(2));
+    EXPECT_EQ(header->sectionSize(2), 100);
+
+    groups->setCurrentIndex(groups->findData(1));
+    EXPECT_TRUE(header->isSectionHidden(2));
+    EXPECT_EQ(header->sectionSize(0), 130) << "not the customs kind's width";
+    EXPECT_EQ(model->columns().at(0).align, 1);
 }

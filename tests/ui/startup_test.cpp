@@ -3,6 +3,7 @@
 #include "TestFolders.h"
 #include "app/ArchiveSession.h"
 #include "base/IniFile.h"
+#include "base/ProgramLog.h"
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
 #include "ui/main/WidgetDialogs.h"
 
@@ -20,6 +21,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <stdexcept>
 
 using namespace uitest;
 using testsupport::RecordingDialogs;
@@ -168,6 +171,74 @@ TEST(Startup, RepeatOpenNeverLoopsOnUnexpectedFailures)
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(calls, c.expectedCalls);
     }
+}
+
+TEST(Startup, RepeatOpenStopsAnAttemptThatKeepsFailingAndSaysSo)
+{
+    RecordingDialogs dialogs;
+    QStringList calls;
+    const int result = ArchiveSession::repeatOpen(
+        [&](const QString& path) {
+            calls << path;
+            return calls.size() < 100 ? -1 : 2;   // a bound of the test's own
+        },
+        QStringLiteral("/nie/ma/archiwum.skdb"));
+    EXPECT_EQ(result, -1);
+    QStringList expected = {"/nie/ma/archiwum.skdb", "/nie/ma/archiwum.skdb"};
+    while (expected.size() < ArchiveSession::kOpenAttempts)
+        expected << QString();
+    EXPECT_EQ(calls, expected);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first(), QStringLiteral("Nie udało się otworzyć bazy danych.\n\n/nie/ma/archiwum.skdb"));
+}
+
+namespace {
+
+// Dialogs whose first message fails the way a broken front end or a full disk would.
+class FailingOnceDialogs : public RecordingDialogs
+{
+public:
+    void showMessage(const QString& text, const QString& caption) override
+    {
+        if (!m_thrown) {
+            m_thrown = true;
+            throw std::runtime_error("urządzenie odłączone");
+        }
+        RecordingDialogs::showMessage(text, caption);
+    }
+
+private:
+    bool m_thrown = false;
+};
+
+} // namespace
+
+TEST(Startup, AnExceptionWhileOpeningIsLoggedAndToldNotSwallowed)
+{
+    PrivateHome home;
+    testsupport::TempFolder junkFolder, logFolder;
+    const QString junk = junkFolder.file("notatki.skdb");
+    ASSERT_TRUE(testsupport::writeAll(junk, QByteArray("zwykły tekst\n").repeated(40)));
+    QDir().mkpath(home.path() + "/.config/varnhold/skrytnik");
+    ASSERT_TRUE(testsupport::writeAll(home.configFile("sk.ini"), ("[Baza]\r\nPlik=" + junk + "\r\n").toUtf8()));
+    ASSERT_TRUE(ProgramLog::start(logFolder.path(), "skrytnik"));
+
+    FailingOnceDialogs dialogs;
+    SelectionDialogScript script;
+    script.steps = {{SelectionDialogScript::Close, {}}};
+    {
+        Rig rig;
+        rig.start();
+        EXPECT_TRUE(rig.window.startupAbandoned());
+    }
+    const QString log = QString::fromUtf8(testsupport::readAll(logFolder.file("skrytnik.log")));
+    ProgramLog::stop();
+
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages.first(),
+              QStringLiteral("Nie udało się otworzyć bazy danych.\n\n%1\n\nurządzenie odłączone").arg(junk));
+    EXPECT_TRUE(log.contains(QStringLiteral("critical skrytnik.ui: opening %1 failed: urządzenie odłączone").arg(junk)))
+        << log.toStdString();
 }
 
 TEST(Startup, CloseQuestionNoKeepsRunningAndYesSavesForTheNextStart)

@@ -37,11 +37,6 @@ QPushButton* pushButton(QWidget* parent, const char* name, const QString& text, 
     return b;
 }
 
-int typeIndex(int groupType)
-{
-    return groupType == 2 ? 1 : 0;
-}
-
 } // namespace
 
 AttachmentPanel::AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate& gate, QMenu* columnMenu,
@@ -302,14 +297,7 @@ void AttachmentPanel::columnClicked(int section)
         applySortMarks();
         return;
     }
-    const int t = typeIndex(m_baza.currentType());
-    Settings& s = m_state.settings;
-    if (s.filesColumn[t] == code) {
-        s.filesAsc[t] = !s.filesAsc[t];
-    } else {
-        s.filesColumn[t] = code;
-        s.filesAsc[t] = true;
-    }
+    m_baza.FilesColumnClick(code);
     fill(doc);
 }
 
@@ -344,44 +332,16 @@ void AttachmentPanel::saveColumns()
         return;
     IniFile ini(m_state.columnFilesFile);
     ini.load();
-    const QString section = QStringLiteral("type_%1").arg(m_baza.currentType());
-    ini.eraseSection(section);
-    const QList<FileColumn>& columns = m_model->columns();
-    ini.writeInt(section, QStringLiteral("Count"), int(columns.size()));
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString key = QStringLiteral("Item_%1_").arg(i + 1);
-        ini.writeInt(section, key + QStringLiteral("kod"), columns.at(i).code);
-        ini.writeInt(section, key + QStringLiteral("width"), columns.at(i).width);
-        ini.writeInt(section, key + QStringLiteral("align"), columns.at(i).align);
-        ini.writeString(section, key + QStringLiteral("name"), columns.at(i).caption);
-    }
+    Columns::writeAttachmentLayout(ini, m_baza.currentType(), m_model->columns());
     ini.save();
 }
 
 void AttachmentPanel::loadColumns()
 {
-    QList<FileColumn>& columns = m_model->columns();
     IniFile ini(m_state.columnFilesFile);
     if (!m_state.columnFilesFile.isEmpty())
         ini.load();
-    const QString section = QStringLiteral("type_%1").arg(m_baza.currentType());
-    const int count = qBound(0, ini.readInt(section, QStringLiteral("Count"), 0), 1000);
-    if (count < 1) {
-        for (FileColumn& c : columns)
-            c.width = Columns::attachmentDefaultWidth(c.code);
-    } else {
-        for (int i = 1; i <= count; ++i) {
-            const QString key = QStringLiteral("Item_%1_").arg(i);
-            const int code = ini.readInt(section, key + QStringLiteral("kod"), -10);
-            const int width = qMax(0, ini.readInt(section, key + QStringLiteral("width"), 100));
-            for (FileColumn& c : columns) {
-                if (c.code == code) {
-                    c.width = width;
-                    break;
-                }
-            }
-        }
-    }
+    m_model->columns() = Columns::readAttachmentLayout(ini, m_baza.currentType());
     applyColumnWidths();
 }
 

@@ -11,12 +11,7 @@ FilesListModel::FilesListModel(QObject* parent) : QAbstractTableModel(parent), m
 
 QList<FileColumn> FilesListModel::defaultColumns()
 {
-    return {
-        {2001, 130, QStringLiteral("Kod / nazwa"), 1},
-        {2002, 180, QStringLiteral("Numer"), 1},
-        {2003, 100, QStringLiteral("Uwagi"), 1},
-        {2004, 300, QStringLiteral("Plik"), 1},
-    };
+    return Columns::attachmentDefaultSet();
 }
 
 QList<FileRow> FilesListModel::rowsFor(const DA_Item& item)

@@ -3,16 +3,12 @@
 #include <QList>
 #include <QString>
 
+#include "db/Columns.h"
+
 class DA_Item;
 
-// One column of the attachment list.
-struct FileColumn
-{
-    int code = 0;
-    int width = 100;
-    QString caption;
-    int align = 1;
-};
+// One column of the attachment list (codes 2001-2004 of db/Columns.h).
+using FileColumn = DA_Column;
 
 // One row of the attachment list: the attachment it belongs to (-1 for a separator
 // row), the shown texts and the file index within the attachment.

@@ -1,6 +1,7 @@
 #include "ui/main/SkrytnikApp.h"
 
 #include "base/CrashReport.h"
+#include "base/ProgramLog.h"
 #include "config/Portable.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
@@ -95,6 +96,7 @@ int runSkrytnik(int argc, char** argv)
         if (state.portable)
             PortableAdmin::instance().applyPendingUpdate();
     } catch (const std::exception& e) {
+        qCCritical(lcUi).noquote() << "the program stopped on an exception:" << QString::fromLocal8Bit(e.what());
         QMessageBox::critical(nullptr, QStringLiteral("Skrytnik"), QString::fromLocal8Bit(e.what()));
         rc = 0;
     }

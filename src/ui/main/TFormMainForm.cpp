@@ -5,6 +5,7 @@
 #include "config/ArchiveAddress.h"
 #include "app/AttachmentCommands.h"
 #include "attachments/ImageTools.h"
+#include "base/ProgramLog.h"
 #include "base/UserDialogs.h"
 #include "config/Folders.h"
 #include "config/Groups.h"
@@ -61,6 +62,25 @@
 #include <QVBoxLayout>
 
 #include <exception>
+
+namespace {
+
+// An open that ended in an exception: kept in the log and told, never swallowed.
+int openFailed(ProgramState& state, const QString& path, const QString& what)
+{
+    state.loading = false;
+    qCCritical(lcUi).noquote() << "opening" << ProgramLog::redacted(path) << "failed:"
+                               << (what.isEmpty() ? QStringLiteral("an unknown exception") : what);
+    QString text = kom("Nie udało się otworzyć bazy danych.");
+    if (!path.isEmpty())
+        text += QStringLiteral("\n\n") + path;
+    if (!what.isEmpty())
+        text += QStringLiteral("\n\n") + what;
+    UserDialogs::current().showMessage(text);
+    return -1;
+}
+
+} // namespace
 
 TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QWidget* parent)
     : QMainWindow(parent), m_state(state), m_dm(dm), m_baza(baza),
@@ -264,7 +284,8 @@ void TFormMainForm::FormActivate()
 
     const int result = ArchiveSession::repeatOpen([this](const QString& path) { return OtworzBaze(path); },
                                                   m_state.settings.databaseFile);
-    if (result == 2) {
+    // Given up, or nothing could be opened (already told): no window without an archive.
+    if (result != 1) {
         m_abandoned = true;
         close();
         Q_EMIT applicationShouldEnd();
@@ -314,12 +335,10 @@ int TFormMainForm::OtworzBaze(const QString& givenPath)
         }
         openConnected(path);
         return 1;
-    } catch (const std::exception&) {
-        m_state.loading = false;
-        return -1;
+    } catch (const std::exception& e) {
+        return openFailed(m_state, givenPath, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        m_state.loading = false;
-        return -1;
+        return openFailed(m_state, givenPath, QString());
     }
 }
 
@@ -354,8 +373,7 @@ void TFormMainForm::Otwrz1Click()
 
 void TFormMainForm::saveDictionaries()
 {
-    const DA_Grupa* group = m_baza.groups.byCode(m_state.currentGroup());
-    m_state.binders.write(m_state.binderFile, m_state.currentGroup(), group ? GroupList::displayName(*group) : QString());
+    ArchiveSession::writeBinders(m_state, m_baza.groups);
     m_baza.groups.write(m_state.groupFile);
 }
 
@@ -366,7 +384,7 @@ void TFormMainForm::ZmienBaze(const QString& path)
     const int result = ArchiveSession::repeatOpen([this](const QString& p) { return OtworzBaze(p); }, path);
     // A failed attempt closes the archive that was open; giving up must leave the
     // program working on that archive, not on none.
-    if (result == 2 && !m_dm.isConnected() && !previous.isEmpty() && ArchiveSession::connect(m_dm, m_state, previous))
+    if (result != 1 && !m_dm.isConnected() && !previous.isEmpty() && ArchiveSession::connect(m_dm, m_state, previous))
         openConnected(previous);
 }
 
@@ -490,8 +508,7 @@ void TFormMainForm::AdvComboBoxGrupyChange(int index)
         m_listPanel->model()->reload();
         m_listPanel->forgetColumns();
     }
-    const DA_Grupa* group = m_baza.groups.byCode(m_state.currentGroup());
-    m_state.binders.read(m_state.binderFile, m_state.currentGroup(), group ? GroupList::displayName(*group) : QString());
+    ArchiveSession::readBinders(m_state, m_baza.groups);
     // The search box keeps its text; the new group is searched again when it changes.
     m_baza.items.filter = DA_Filtr{};
     OdswiezListe(true, QString());

@@ -1,6 +1,7 @@
 // The main window's imports of Jet data: the other program's documents, and archives
 // of the Windows edition met when opening a file.
 #include "ui/main/TFormMainForm.h"
+#include "app/ArchiveSession.h"
 #include "app/WindowsArchiveTakeOver.h"
 #include "config/ProgramState.h"
 #include "db/DocumentStore.h"
@@ -30,7 +31,10 @@ void TFormMainForm::ZprogramuMirovex1Click()
     m_importDialog->runDialog();
     if (!m_importDialog->result())
         return;
-    if (MirovexImport::saveBinders(m_baza))
+    const MirovexImport::BinderSave binders = MirovexImport::saveBinders(m_baza);
+    if (binders == MirovexImport::BinderSave::Failed)
+        ArchiveSession::tellBindersNotWritten(m_state, m_baza.groups);
+    if (binders != MirovexImport::BinderSave::Unchanged)
         OdswiezDrzewo();
     OdswiezListe(false, QString());
 }
