@@ -6,6 +6,7 @@
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"
 #include "ui/dialogs/DialogColours.h"
+#include "ui/dialogs/DialogKeys.h"
 #include "ui/dialogs/DropDownComboBox.h"
 #include "ui/dialogs/TFormSegregatory.h"
 
@@ -126,6 +127,8 @@ TFormSegregator::TFormSegregator(ProgramState& state, DA_Baza& baza, TFormSegreg
                                                       m_value, m_binder, m_folder, m_notes, m_chooseBinder, m_manage,
                                                       m_save, m_close})
         w->installEventFilter(this);
+    DialogKeys::enterMovesOn(this);
+    DialogKeys::saveShortcut(this, m_save);
 }
 
 void TFormSegregator::setItem(DA_Item* item)

@@ -1,4 +1,5 @@
 #include "ui/dialogs/TFormSegregatory.h"
+#include "ui/dialogs/DialogKeys.h"
 #include "config/BinderRules.h"
 #include "config/Binders.h"
 #include "base/UserDialogs.h"
@@ -99,6 +100,7 @@ TFormSegregatory::TFormSegregatory(BinderList& binders, QWidget* parent) : QDial
     for (QLineEdit* e : {m_name, m_location, m_notes})
         connect(e, &QLineEdit::textChanged, this, &TFormSegregatory::AdvEditSegregatorNazwaChange);
     connect(m_folders, &QPlainTextEdit::textChanged, this, &TFormSegregatory::AdvEditSegregatorNazwaChange);
+    DialogKeys::enterMovesOn(this);
 }
 
 void TFormSegregatory::positionOn(const QString& binderId)
