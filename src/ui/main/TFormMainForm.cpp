@@ -97,6 +97,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireMail();
     wireBackgroundCheck();
     wireFileText();
+    wireKeyboard();
     setAcceptDrops(true);
     PokazListe(QString());
 }
