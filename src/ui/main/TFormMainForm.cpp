@@ -17,6 +17,7 @@
 #include "import/CustomsXmlImport.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
+#include "ui/dialogs/DesktopOpener.h"
 #include "ui/dialogs/TFormOProgramie.h"
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
 #include "ui/icons/ProgramIcons.h"
@@ -37,7 +38,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -693,7 +693,7 @@ void TFormMainForm::exportCsv(const QList<int>& rows)
         UserDialogs::current().showMessage(error);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    DesktopOpen::file(path);
 }
 
 void TFormMainForm::EksportujDoCSV()
@@ -717,7 +717,7 @@ void TFormMainForm::openHelpFile(const QString& name)
                                            QStringLiteral("\n\n") + path);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    DesktopOpen::file(path);
 }
 
 void TFormMainForm::Oprogramie1Click()
