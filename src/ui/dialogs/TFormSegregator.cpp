@@ -84,6 +84,9 @@ TFormSegregator::TFormSegregator(ProgramState& state, DA_Baza& baza, TFormSegreg
     // so it hides no field or button.
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(QStringLiteral("MonthCalendar1"));
+    // Polish like every caption, whatever the system's locale says.
+    m_calendar->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setSelectedDate(QDate::currentDate());
     m_calendar->setAutoFillBackground(true);
     m_calendar->hide();
