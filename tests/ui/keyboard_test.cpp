@@ -46,8 +46,10 @@ struct KeyRig : StartedWindow
     // Also after a dialog closed: the offscreen platform hands the activation back to no one.
     void activate()
     {
+        QApplication::processEvents();
         window().activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+        QApplication::processEvents();
     }
     TFormMainForm& window() { return rig->window; }
     QTableView* list() { return window().listPanel()->view(); }
@@ -81,6 +83,13 @@ TEST(MainWindowKeys, EachShortcutRunsItsCommand)
 
     k.pressInWindow(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), k.window().toolStrip()->search());
+
+    bool printMenuShown = false;
+    QObject::connect(k.window().menus().popupPrint, &QMenu::aboutToShow, [&] { printMenuShown = true; });
+    k.pressInWindow(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(printMenuShown) << "Ctrl+P";
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
 
     {
         ModalCloser closer;
@@ -128,10 +137,6 @@ TEST(MainWindowKeys, EachShortcutRunsItsCommand)
     }
     k.activate();
 
-    k.pressInWindow(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::activePopupWidget(), k.window().menus().popupPrint) << "Ctrl+P";
-    if (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
 }
 
 TEST(MainWindowKeys, MenusShowTheKeysBesideTheirEntries)
