@@ -63,7 +63,22 @@ add_custom_command(OUTPUT ${MAN_PAGE}
           -DOUT=${MAN_PAGE} -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
   DEPENDS skrytnik-cli ${RES}/skrytnik-cli.1.in ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
   COMMENT "Writing the manual page of skrytnik-cli")
-list(APPEND DATA_OUTPUTS ${MAN_PAGE})
+# The desktop program's page is fixed text with the version filled in.
+set(MAN_PAGE_GUI ${CMAKE_BINARY_DIR}/share/man/man1/skrytnik.1)
+configure_file(${RES}/skrytnik.1.in ${MAN_PAGE_GUI} @ONLY)
+
+# Debian wants manual pages and the changelog compressed, reproducibly (no name or time
+# in the header).
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(DOC_STAGE ${CMAKE_BINARY_DIR}/share/doc/skrytnik)
+add_custom_command(OUTPUT ${MAN_PAGE}.gz ${MAN_PAGE_GUI}.gz ${DOC_STAGE}/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9nkf ${MAN_PAGE} ${MAN_PAGE_GUI}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DOC_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${RES}/debian/changelog ${DOC_STAGE}/changelog
+  COMMAND ${GZIP_PROGRAM} -9nf ${DOC_STAGE}/changelog
+  DEPENDS ${MAN_PAGE} ${MAN_PAGE_GUI} ${RES}/skrytnik.1.in ${RES}/debian/changelog
+  COMMENT "Compressing the manual pages and the changelog")
+list(APPEND DATA_OUTPUTS ${MAN_PAGE}.gz ${MAN_PAGE_GUI}.gz ${DOC_STAGE}/changelog.gz)
 
 add_custom_target(skrytnik_data ALL DEPENDS ${DATA_OUTPUTS})
 add_dependencies(skrytnik skrytnik_data)
@@ -82,7 +97,8 @@ foreach(size 16 22 24 32 48 64 128 256 512)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${SKRYTNIK_ID}.png)
 endforeach()
-install(FILES ${MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${MAN_PAGE}.gz ${MAN_PAGE_GUI}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${DOC_STAGE}/changelog.gz ${RES}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/skrytnik)
 install(FILES ${RES}/skrytnik-cli.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME skrytnik-cli)
 
@@ -93,10 +109,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Varnhold")
 set(CPACK_PACKAGE_CONTACT "Varnhold <skrytnik@varnhold.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "document archive with scans, attachments and PDF reports")
+# Lines of the long description stay under 80 characters (Debian policy).
 set(CPACK_PACKAGE_DESCRIPTION
-  "Skrytnik keeps receipts, invoices, contracts, policies and customs declarations as
-records of one archive file, with their scans, photos and PDF files attached, and finds
-them again through a category tree and a search box. The interface is Polish.")
+  "Skrytnik keeps receipts, invoices, contracts, policies and customs
+declarations as records of one archive file, with their scans, photos and
+PDF files attached, and finds them again through a category tree and a
+search box. The interface is Polish.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -104,6 +122,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://skrytnik.varnhold.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time as plugins, so shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, libqt6svg6, fonts-dejavu-core")
+# xdg-utils: files, folders and web pages are opened through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, libqt6svg6, fonts-dejavu-core, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, qt6-image-formats-plugins, qt6-translations-l10n, libsane1")
 include(CPack)

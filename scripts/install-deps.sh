@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth
   fonts-dejavu-core fonts-wine
   libqt6svg6 desktop-file-utils appstream weasyprint dpkg-dev file
+  xdg-utils   # files, folders and web pages open through xdg-open
   clang libclang-rt-14-dev   # scripts/fuzz.sh: clang and its libFuzzer runtime
   libqt6sql6-psql postgresql-15 postgresql-common
 )

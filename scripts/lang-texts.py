@@ -99,16 +99,28 @@ def names():
     all_sources = list(sources())
     constants = constants_of(all_sources)
     result = set()
-    for path, text in all_sources:
-        if "/src/lang/" in path.replace(os.sep, "/"):
-            continue
-        # File-local helpers of the form  QString kom(const char* text) { return GetText("KOM", ...text); }
-        helpers = {}
-        for m in re.finditer(r'QString\s+(\w+)\s*\(\s*const\s+char\s*\*\s*\w+\s*\)\s*\{\s*return\s+GetText\s*\(', text):
+    # Helpers of the form  QString kom(const QString& text) { return GetText("KOM", text); }:
+    # those of src/lang/ serve every file, others only their own.
+    helper_def = re.compile(r'QString\s+(\w+)\s*\(\s*const\s+(?:char\s*\*|QString\s*&)\s*\w+\s*\)\s*\{\s*return\s+GetText\s*\(')
+
+    def helpers_of(text):
+        found = {}
+        for m in helper_def.finditer(text):
             args, _ = split_args(text, m.end() - 1)
             section = literal_value(args[0], constants) if args else None
             if section:
-                helpers[m.group(1)] = section
+                found[m.group(1)] = section
+        return found
+
+    shared = {}
+    for path, text in all_sources:
+        if "/src/lang/" in path.replace(os.sep, "/"):
+            shared.update(helpers_of(text))
+    for path, text in all_sources:
+        if "/src/lang/" in path.replace(os.sep, "/"):
+            continue
+        helpers = dict(shared)
+        helpers.update(helpers_of(text))
         for m in re.finditer(r'\bGetText\s*\(', text):
             args, _ = split_args(text, m.end() - 1)
             if len(args) != 2:
@@ -117,8 +129,12 @@ def names():
             if section and polish is not None:
                 result.add(section + "_" + polish)
         for helper, section in helpers.items():
-            for m in re.finditer(r'(?<![\w.>:])' + helper + r'\s*\(\s*(' + LITERAL + r'(?:\s*' + LITERAL + r')*)\s*\)', text):
-                result.add(section + "_" + unescape(m.group(1)))
+            for m in re.finditer(r'(?<![\w.>:])' + helper + r'\s*\(', text):
+                args, _ = split_args(text, m.end() - 1)
+                if len(args) == 1:
+                    polish = literal_value(args[0], constants)
+                    if polish is not None:
+                        result.add(section + "_" + polish)
     return result
 
 

@@ -38,7 +38,8 @@ QString question(const QString& jetPath)
         .arg(QDir::toNativeSeparators(jetPath));
 }
 
-QString offer(const QString& jetPath, const std::function<bool(qint64, qint64)>& progress)
+QString offer(const QString& jetPath, const std::function<bool(qint64, qint64)>& progress,
+              QList<int>* groupsWithDocuments)
 {
     UserDialogs& dialogs = UserDialogs::current();
     if (dialogs.ask(question(jetPath)) != UserDialogs::Yes)
@@ -67,6 +68,8 @@ QString offer(const QString& jetPath, const std::function<bool(qint64, qint64)>&
         return {};
     }
     dialogs.showMessage(shortReport(report));
+    if (groupsWithDocuments)
+        *groupsWithDocuments = report.documentsInGroup.keys();
     return report.archivePath;
 }
 

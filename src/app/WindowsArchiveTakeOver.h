@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,8 @@ QString question(const QString& jetPath);
 // data folder is offered), converts with progress (returning false cancels) and shows
 // the report. Returns the new archive's path, or empty when the user declined, cancelled
 // or the conversion failed (then the message says why).
-QString offer(const QString& jetPath, const std::function<bool(qint64, qint64)>& progress = {});
+// groupsWithDocuments: the visible groups that hold taken-over documents, by code.
+QString offer(const QString& jetPath, const std::function<bool(qint64, qint64)>& progress = {},
+              QList<int>* groupsWithDocuments = nullptr);
 
 } // namespace WindowsArchiveTakeOver

@@ -33,7 +33,32 @@ QString destinationOf(const QString& path)
 
 // Reads the file and saves its record inside the caller's transaction; the file is
 // not moved yet. Imported means saved but not committed.
-XmlFileOutcome readAndSave(DA_Baza& store, const QString& path)
+// How a stopped batch stands: what was imported before the broken file and what was
+// left unread after it (-1: a single file, nothing to say).
+struct BatchPlace
+{
+    int importedBefore = -1;
+    int leftUnread = 0;
+};
+
+QString batchStopText(const BatchPlace& place)
+{
+    QString text = GetText(QStringLiteral("KOM"), QStringLiteral("Wczytywanie plików zostało przerwane."));
+    if (place.importedBefore < 0)
+        return text;
+    text += QChar('\n');
+    if (place.importedBefore == 0)
+        text += GetText(QStringLiteral("KOM"), QStringLiteral("Przed tym plikiem nie zaimportowano żadnego pliku."));
+    else
+        text += GetText(QStringLiteral("KOM"), QStringLiteral("Pliki zaimportowane przed tym plikiem: %1."))
+                    .arg(place.importedBefore);
+    if (place.leftUnread > 0)
+        text += QChar('\n') + GetText(QStringLiteral("KOM"), QStringLiteral("Pliki pominięte po nim: %1."))
+                                  .arg(place.leftUnread);
+    return text;
+}
+
+XmlFileOutcome readAndSave(DA_Baza& store, const QString& path, const BatchPlace& place = {})
 {
     XmlFileOutcome outcome;
     outcome.path = path;
@@ -43,8 +68,7 @@ XmlFileOutcome readAndSave(DA_Baza& store, const QString& path)
     outcome.messages = read.messages;
     if (read.status == CustomsReadResult::Broken) {
         outcome.status = XmlFileOutcome::Stopped;
-        tell(outcome, read.error + QStringLiteral("\n") + GetText(QStringLiteral("KOM"),
-                                                                QStringLiteral("Wczytywanie plików zostało przerwane.")));
+        tell(outcome, read.error + QStringLiteral("\n") + batchStopText(place));
         return outcome;
     }
     if (!read.ok()) {
@@ -166,7 +190,9 @@ CustomsImportResult importCustomsXmlFiles(DA_Baza& store, const QStringList& fil
         }
         const QString destination = destinationOf(path);
         intact = intact && dm.Execute(QStringLiteral("savepoint xmlfile"), false);
-        result.files << readAndSave(store, path);
+        const BatchPlace place{int(result.importedCount + pending.size()),
+                               int(files.size() - result.files.size() - 1)};
+        result.files << readAndSave(store, path, place);
         const XmlFileOutcome& outcome = result.files.last();
         if (outcome.imported()) {
             intact = intact && dm.Execute(QStringLiteral("release xmlfile"), false);

@@ -322,6 +322,38 @@ void readMessage(DA_Baza& store, DA_Item& record, const QString& path, Kind kind
 
 } // namespace
 
+QString xmlProblemInPolish(const QString& parserText)
+{
+    // The XML parser words its errors in English; the user is told in the program's words.
+    struct Known
+    {
+        const char* english;
+        const char* polish;
+    };
+    static const Known known[] = {
+        {"Premature end of document", "plik urywa się przed końcem dokumentu (jest niepełny lub pusty)"},
+        {"Opening and ending tag mismatch", "znacznik zamykający nie pasuje do otwierającego"},
+        {"Extra content at end of document", "za końcem dokumentu są jeszcze inne dane"},
+        {"Start tag expected", "brak znacznika otwierającego dokument (to nie jest plik XML)"},
+        {"Invalid document", "to nie jest plik XML"},
+        {"Invalid XML character", "niedozwolony znak w pliku"},
+        {"Encountered incorrectly encoded content", "znaki zapisane w innym kodowaniu niż podane w nagłówku"},
+        {"is an invalid encoding name", "nieznane kodowanie znaków w nagłówku"},
+        {"is unsupported", "nieobsługiwane kodowanie znaków w nagłówku"},
+        {"XML version", "nieobsługiwana wersja XML w nagłówku"},
+        {"not declared", "nieznana nazwa encji lub przestrzeni nazw"},
+        {"redefined", "ten sam atrybut powtórzony w jednym znaczniku"},
+        {"Invalid entity value", "błędna encja"},
+        {"Invalid character reference", "błędne odwołanie do znaku (&#...;)"},
+        {"Unexpected", "nieoczekiwany znak: budowa znacznika jest uszkodzona"},
+        {"Expected", "nieoczekiwany znak: budowa znacznika jest uszkodzona"},
+    };
+    for (const Known& k : known)
+        if (parserText.contains(QLatin1String(k.english), Qt::CaseInsensitive))
+            return GetText(kKom, QString::fromUtf8(k.polish));
+    return GetText(kKom, QStringLiteral("uszkodzona budowa pliku XML"));
+}
+
 XmlShapeProblem checkXmlShape(const QByteArray& bytes)
 {
     QXmlStreamReader reader(bytes);
@@ -330,10 +362,11 @@ XmlShapeProblem checkXmlShape(const QByteArray& bytes)
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
             // Customs messages never declare one; entities defined there can blow up.
-            return {QStringLiteral("deklaracja DOCTYPE jest niedozwolona"), reader.lineNumber(), reader.columnNumber()};
+            return {GetText(kKom, QStringLiteral("deklaracja DOCTYPE jest niedozwolona")), reader.lineNumber(),
+                    reader.columnNumber()};
         case QXmlStreamReader::StartElement:
             if (++depth > kMaxXmlDepth)
-                return {QStringLiteral("zbyt głębokie zagnieżdżenie elementów (ponad %1)").arg(kMaxXmlDepth),
+                return {GetText(kKom, QStringLiteral("zbyt głębokie zagnieżdżenie elementów (ponad %1)")).arg(kMaxXmlDepth),
                         reader.lineNumber(), reader.columnNumber()};
             break;
         case QXmlStreamReader::EndElement:
@@ -373,7 +406,10 @@ CustomsReadResult ReadCustomsXml(DA_Baza& store, DA_Item& record, const QString&
     if (!safe || !doc.setContent(bytes, false, &parseError, &line, &column)) {
         result.status = CustomsReadResult::Broken;
         result.error = GetText(kKom, QStringLiteral("Plik nie jest poprawnym dokumentem XML: ")) + path +
-                       QStringLiteral("\n(%1:%2) %3").arg(line).arg(column).arg(parseError);
+                       QChar('\n') +
+                       GetText(kKom, QStringLiteral("Wiersz %1, kolumna %2: %3"))
+                           .arg(QString::number(line), QString::number(column),
+                                safe ? xmlProblemInPolish(parseError) : parseError);
         return result;
     }
 

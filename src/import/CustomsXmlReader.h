@@ -41,3 +41,6 @@ struct XmlShapeProblem
     qint64 column = 0;
 };
 XmlShapeProblem checkXmlShape(const QByteArray& bytes);
+
+// What the XML parser's English error text means, in the user's words.
+QString xmlProblemInPolish(const QString& parserText);

@@ -7,6 +7,7 @@
 #include "db/Tables.h"
 #include "import/JetTable.h"
 #include "import/MirovexImport.h"
+#include "lang/MessageText.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,8 +55,10 @@ public:
 private:
     bool copyTable(TBazaDM& dm, JetFile& file, const TableCopy& table);
     bool copyFiles();
-    void checkFiles(const QString& table, qint64 iddb, const QString& pliki);
-    void checkGroup(const TableCopy& table, qint64 iddb, const QVariant& group);
+    void checkFiles(const QString& document, const QString& pliki);
+    // False when no group of the list shows the row.
+    bool checkGroup(const TableCopy& table, const QString& document, const QVariant& group);
+    QString groupCaption(const QVariant& group) const;
     bool tick(qint64 amount = 1);
     void undoCopies();
 
@@ -81,31 +84,81 @@ bool Converter::tick(qint64 amount)
     return !m_cancelled;
 }
 
-void Converter::checkFiles(const QString& table, qint64 iddb, const QString& pliki)
+QString quoted(const QString& text)
+{
+    return QStringLiteral("„") + text + QStringLiteral("”");
+}
+
+// A row as the user knows it: its name and number (a customs document: its own number and
+// document number), not the table and row number.
+QString documentCaption(const QStringList& columns, const QVariantList& values, bool customs)
+{
+    const auto field = [&](const char* name) {
+        const int i = columns.indexOf(QLatin1String(name));
+        return i >= 0 ? values.at(i).toString().trimmed() : QString();
+    };
+    QStringList parts;
+    if (customs) {
+        const QString own = field("NumerWlasny");
+        const QString number = field("NumerDokumentu");
+        parts << kom(QStringLiteral("dokument celny")) + QChar(' ') +
+                     (own.isEmpty() ? kom(QStringLiteral("bez numeru własnego")) : quoted(own));
+        if (!number.isEmpty())
+            parts << kom(QStringLiteral("nr dokumentu")) + QChar(' ') + number;
+    } else {
+        const QString name = field("Nazwa");
+        const QString number = field("Numer");
+        parts << kom(QStringLiteral("dokument")) + QChar(' ') +
+                     (name.isEmpty() ? kom(QStringLiteral("bez nazwy")) : quoted(name));
+        if (!number.isEmpty())
+            parts << kom(QStringLiteral("nr")) + QChar(' ') + number;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString Converter::groupCaption(const QVariant& group) const
+{
+    bool ok = false;
+    const int code = group.toInt(&ok);
+    if (const DA_Grupa* g = ok && !group.isNull() ? m_groups.byCode(code) : nullptr)
+        return kom(QStringLiteral("Grupa")) + QChar(' ') + quoted(GroupList::displayName(*g));
+    return kom(QStringLiteral("Grupa")) + QChar(' ') + (group.isNull() ? kom(QStringLiteral("(pusta)")) : group.toString());
+}
+
+void Converter::checkFiles(const QString& document, const QString& pliki)
 {
     if (pliki.isEmpty())
         return;
     P_DocFiles attachments;
     attachments.AttachmentsFromText(pliki);
     for (const P_DocFile& a : std::as_const(attachments))
-        for (const P_FileItem& f : a.Files) {
+        for (qsizetype k = 0; k < a.Files.size(); ++k) {
+            const P_FileItem& f = a.Files.at(k);
             const bool present = MirovexImport::isSafeStoredName(f.StoredName) && m_sourceFileSet.contains(f.StoredName);
-            if (!present)
-                m_report.missingFiles << QStringLiteral("%1 IDDB %2: %3").arg(table).arg(iddb).arg(f.StoredName);
+            if (present)
+                continue;
+            // The stored name stays in brackets: under it the file is looked for in ZV_Files.
+            m_report.missingFiles << document + QStringLiteral(": ") + kom(QStringLiteral("załącznik")) + QChar(' ') +
+                                         quoted(a.Code) + QStringLiteral(", ") + kom(QStringLiteral("plik")) +
+                                         QChar(' ') + quoted(a.FileLabel(k).trimmed()) + QStringLiteral(" (") +
+                                         kFilesFolder + QChar('/') + f.StoredName + QChar(')');
         }
 }
 
-void Converter::checkGroup(const TableCopy& table, qint64 iddb, const QVariant& group)
+bool Converter::checkGroup(const TableCopy& table, const QString& document, const QVariant& group)
 {
     bool ok = false;
     const int code = group.toInt(&ok);
     const DA_Grupa* g = ok && !group.isNull() ? m_groups.byCode(code) : nullptr;
     const bool shown = g && (g->type == kGroupTypeCustoms) == (table.groupType == kGroupTypeCustoms);
     if (!shown)
-        m_report.ungroupedRows << QStringLiteral("%1 IDDB %2: Grupa %3")
-                                      .arg(table.name)
-                                      .arg(iddb)
-                                      .arg(group.isNull() ? QStringLiteral("(pusta)") : group.toString());
+        m_report.ungroupedRows << document + QStringLiteral(": ") +
+                                      (group.isNull() ? kom(QStringLiteral("bez grupy"))
+                                                      : kom(QStringLiteral("grupa %1 nie istnieje lub jest innego rodzaju"))
+                                                            .arg(group.toString()));
+    else if (g->visible)
+        ++m_report.documentsInGroup[code];
+    return shown;
 }
 
 // The working file becomes the archive only when complete, so it needs no journal while
@@ -138,7 +191,6 @@ bool Converter::copyTable(TBazaDM& dm, JetFile& file, const TableCopy& table)
     for (const QString& c : columns)
         from << source.columnIndex(c);
     const int groupColumn = columns.indexOf(QStringLiteral("Grupa"));
-    const int iddbColumn = columns.indexOf(QStringLiteral("IDDB"));
     const int filesColumn = columns.indexOf(QStringLiteral("Pliki"));
     const bool customs = table.groupType == kGroupTypeCustoms;
 
@@ -165,10 +217,12 @@ bool Converter::copyTable(TBazaDM& dm, JetFile& file, const TableCopy& table)
         }
         if (!insert.exec())
             return false;
-        const qint64 iddb = iddbColumn >= 0 ? values.at(iddbColumn).toLongLong() : 0;
-        if (filesColumn >= 0)
-            checkFiles(table.name, iddb, values.at(filesColumn).toString());
-        checkGroup(table, iddb, groupColumn >= 0 ? values.at(groupColumn) : QVariant());
+        const QString document = documentCaption(columns, values, customs);
+        const QVariant group = groupColumn >= 0 ? values.at(groupColumn) : QVariant();
+        if (checkGroup(table, document, group) && filesColumn >= 0)
+            checkFiles(groupCaption(group) + QStringLiteral(", ") + document, values.at(filesColumn).toString());
+        else if (filesColumn >= 0)
+            checkFiles(document, values.at(filesColumn).toString());
         (customs ? m_report.customsRows : m_report.generalRows)++;
         if (++sinceTick == kRowsPerProgress) {
             sinceTick = 0;

@@ -2,6 +2,7 @@
 #include "import/JetTable.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,10 @@ struct WindowsArchiveReport
     int customsRows = 0;
     int generalRows = 0;
     int copiedFiles = 0;
-    QStringList missingFiles;     // "table IDDB n: stored name" for every named file not in ZV_Files
-    QStringList ungroupedRows;    // "table IDDB n: Grupa g" for rows no group list shows
+    // Each named file not in ZV_Files: its group, document, attachment and file label.
+    QStringList missingFiles;
+    QStringList ungroupedRows;    // each row no group of the list shows: the document and its group code
+    QMap<int, int> documentsInGroup;   // documents per visible group code
     QStringList failedCopies;     // stored names in ZV_Files whose copy failed (disk full, no rights)
     QString reportError;          // why the report file could not be written; empty when it was
     // Tables of the Jet file that gave another number of rows than they hold: the file is

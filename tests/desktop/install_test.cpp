@@ -86,7 +86,10 @@ TEST_F(InstalledTree, InstallsExactlyTheExpectedFiles)
         "share/applications/pl.varnhold.Skrytnik.desktop",
         "share/metainfo/pl.varnhold.Skrytnik.metainfo.xml",
         "share/icons/hicolor/scalable/apps/pl.varnhold.Skrytnik.svg",
-        "share/man/man1/skrytnik-cli.1",
+        "share/man/man1/skrytnik-cli.1.gz",
+        "share/man/man1/skrytnik.1.gz",
+        "share/doc/skrytnik/changelog.gz",
+        "share/doc/skrytnik/copyright",
         "share/bash-completion/completions/skrytnik-cli",
         "share/skrytnik/LANG/EN.txt",
     };
@@ -175,7 +178,8 @@ TEST_F(InstalledTree, ManualPageListsEveryVerbAndRendersCleanly)
 {
     const ProcessResult help = run(path("bin/skrytnik-cli"), {"--help"});
     ASSERT_EQ(help.code, 0);
-    const QString page = QString::fromUtf8(testsupport::readAll(path("share/man/man1/skrytnik-cli.1")));
+    // Installed compressed, as Debian wants them.
+    const QString page = run("gzip", {"-dc", path("share/man/man1/skrytnik-cli.1.gz")}).out;
     ASSERT_FALSE(page.isEmpty());
     EXPECT_FALSE(page.contains("@VERBS@") || page.contains("@VERSION@"));
     const QRegularExpression verbLine("^  ([a-z][a-z0-9-]*)", QRegularExpression::MultilineOption);
@@ -191,9 +195,14 @@ TEST_F(InstalledTree, ManualPageListsEveryVerbAndRendersCleanly)
 
     // groff reports roff mistakes as warnings on stderr.
     if (!QStandardPaths::findExecutable("groff").isEmpty()) {
-        const ProcessResult groff = run("groff", {"-man", "-ww", "-z", path("share/man/man1/skrytnik-cli.1")});
-        EXPECT_EQ(groff.code, 0);
-        EXPECT_TRUE(groff.err.isEmpty()) << groff.err.toStdString();
+        for (const char* name : {"skrytnik-cli.1.gz", "skrytnik.1.gz"}) {
+            const QString plain = s_dest->path() + "/" + QString::fromLatin1(name).chopped(3);
+            ASSERT_TRUE(testsupport::writeAll(plain, run("gzip", {"-dc", path(QStringLiteral("share/man/man1/") + name)})
+                                                         .out.toUtf8()));
+            const ProcessResult groff = run("groff", {"-man", "-ww", "-z", plain});
+            EXPECT_EQ(groff.code, 0) << name;
+            EXPECT_TRUE(groff.err.isEmpty()) << name << ": " << groff.err.toStdString();
+        }
     }
 }
 

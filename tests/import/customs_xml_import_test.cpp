@@ -373,10 +373,15 @@ TEST(CustomsXmlImport, BrokenFileStopsTheBatch)
         const char* name;
         QByteArray xml;   // empty: the damaged fixture
         const char* named;
+        const char* where = nullptr;   // the place and the Polish reason, for a file that is no XML
     };
     const Case cases[] = {
-        {"not well-formed", {}, "Plik nie jest poprawnym dokumentem XML"},
-        {"empty file", " ", "Plik nie jest poprawnym dokumentem XML"},
+        {"not well-formed", {}, "Plik nie jest poprawnym dokumentem XML",
+         "Wiersz 5, kolumna 3: nieoczekiwany znak: budowa znacznika jest uszkodzona"},
+        {"empty file", " ", "Plik nie jest poprawnym dokumentem XML",
+         "Wiersz 1, kolumna 0: plik urywa się przed końcem dokumentu (jest niepełny lub pusty)"},
+        {"tags crossed", "<SAD><Zgloszenie NrWlasny=\"X\"></SAD></Zgloszenie>", "Plik nie jest poprawnym dokumentem XML",
+         "Wiersz 1, kolumna 36: znacznik zamykający nie pasuje do otwierającego"},
         // Same own number as the file imported just before: that document must not change.
         {"sender without name", R"(<SAD><Zgloszenie NrWlasny="ZW/2015/0502" P1a="ZMIANA"><Nadawca/></Zgloszenie></SAD>)",
          "Nadawca[Nazwa]"},
@@ -407,6 +412,15 @@ TEST(CustomsXmlImport, BrokenFileStopsTheBatch)
         ASSERT_EQ(f.dialogs.messages.size(), 1);
         EXPECT_TRUE(f.dialogs.messages[0].contains(broken)) << f.dialogs.messages[0].toStdString();
         EXPECT_TRUE(f.dialogs.messages[0].contains(c.named)) << f.dialogs.messages[0].toStdString();
+        if (c.where) {
+            EXPECT_TRUE(f.dialogs.messages[0].contains(QString::fromUtf8(c.where))) << f.dialogs.messages[0].toStdString();
+            for (const char* english : {"Premature", "mismatch", "Expected", "Unexpected", "document."})
+                EXPECT_FALSE(f.dialogs.messages[0].contains(english)) << f.dialogs.messages[0].toStdString();
+        }
+        // How the batch stands: one file in, one never read.
+        EXPECT_TRUE(f.dialogs.messages[0].endsWith(QStringLiteral(
+            "Wczytywanie plików zostało przerwane.\nPliki zaimportowane przed tym plikiem: 1.\nPliki pominięte po nim: 1.")))
+            << f.dialogs.messages[0].toStdString();
 
         EXPECT_TRUE(QFileInfo::exists(f.loaded("sad_t2l.xml")));
         EXPECT_TRUE(QFileInfo::exists(broken));

@@ -109,13 +109,24 @@ TEST(WindowsArchive, EveryRowFieldByFieldAndTheOldFolderUntouched)
         EXPECT_EQ(testsupport::readAll(QDir(f.newFolder()).filePath("grupy.ini")),
                   testsupport::readAll(QDir(f.oldFolder()).filePath("grupy.ini")));
         EXPECT_TRUE(QFileInfo::exists(QDir(f.newFolder()).filePath("segregatory.ini")));
-        EXPECT_EQ(f.report.missingFiles, QStringList({"DK_ITEMS IDDB 1: {C6A53877-7733-0BDB-D721-0DFF076CE2EF}.pdf"}));
+        // Documents as the user knows them: group, name and number, attachment and file label.
+        EXPECT_EQ(f.report.missingFiles,
+                  QStringList({"Grupa „Dom”, dokument „Faktura za prąd”, nr 12/2015: załącznik „Brak”, plik "
+                               "„(1/1) zgubiony.pdf” (ZV_Files/{C6A53877-7733-0BDB-D721-0DFF076CE2EF}.pdf)"}));
         // With one group "Dom" (code 1) only the first general row is shown by a list.
         EXPECT_EQ(f.report.ungroupedRows,
-                  QStringList({"ZV_ITEMS IDDB 1: Grupa 6", "ZV_ITEMS IDDB 2: Grupa 6", "DK_ITEMS IDDB 2: Grupa 2",
-                               "DK_ITEMS IDDB 3: Grupa 5", "DK_ITEMS IDDB 7: Grupa (pusta)"}));
+                  QStringList({"dokument celny „W/1/2015”, nr dokumentu 15PL301000E0000001: grupa 6 nie istnieje lub "
+                               "jest innego rodzaju",
+                               "dokument celny „W/2/2015”, nr dokumentu 15PL301000I0000002: grupa 6 nie istnieje lub "
+                               "jest innego rodzaju",
+                               "dokument „Umowa o pracę O'Brien”: grupa 2 nie istnieje lub jest innego rodzaju",
+                               "dokument „Dowód osobisty”, nr ABC 123456: grupa 5 nie istnieje lub jest innego rodzaju",
+                               "dokument „Bez grupy”: bez grupy"}));
+        // Only "Dom" shows documents: the window opens on it.
+        EXPECT_EQ(f.report.documentsInGroup.keys(), QList<int>{1});
         EXPECT_EQ(testsupport::readAll(f.report.reportPath), f.report.text().toUtf8());
-        EXPECT_TRUE(f.report.text().contains("Brakujące pliki: 1\n  DK_ITEMS IDDB 1:"));
+        EXPECT_TRUE(f.report.text().contains("Brakujące pliki: 1\n  Grupa „Dom”, dokument „Faktura za prąd”"));
+        EXPECT_FALSE(f.report.text().contains("IDDB"));
     }
 }
 
@@ -141,7 +152,7 @@ TEST(WindowsArchive, DefaultGroupsWhenTheFileHasNone)
 {
     ConversionFixture f("current");
     ASSERT_TRUE(f.convert());
-    EXPECT_EQ(f.report.ungroupedRows, QStringList({"DK_ITEMS IDDB 7: Grupa (pusta)"}));
+    EXPECT_EQ(f.report.ungroupedRows, QStringList({"dokument „Bez grupy”: bez grupy"}));
     EXPECT_EQ(f.report.customsRows, 2);
     EXPECT_EQ(f.report.generalRows, 4);
 }

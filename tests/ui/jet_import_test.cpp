@@ -2,13 +2,16 @@
 #include "RecordingDialogs.h"
 #include "TestArchive.h"
 #include "UiRig.h"
+#include "TestFolders.h"
 #include "ui/dialogs/TFormImportDanych.h"
+#include "ui/main/DocumentListPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 
 using testsupport::RecordingDialogs;
 using uitest::PrivateHome;
@@ -107,6 +110,10 @@ TEST(ImportDanychWindow, WindowsArchiveIsTakenOverWhenOpened)
     const QString jet = old.file("ZV - Skrytnik/skrytn.skdb");
     const QStringList before = jettest::folderContents(old.file("ZV - Skrytnik"));
 
+    // The program was left on a group the old archive has no documents in.
+    QDir().mkpath(QFileInfo(home.configFile("sk.ini")).path());
+    ASSERT_TRUE(testsupport::writeAll(home.configFile("sk.ini"), "[Grupy]\r\nCurrentGrupa=3\r\n"));
+
     RecordingDialogs dialogs;
     dialogs.answers = {UserDialogs::Yes};
     dialogs.files = {old.file("Skrytnik")};
@@ -115,6 +122,9 @@ TEST(ImportDanychWindow, WindowsArchiveIsTakenOverWhenOpened)
     Rig rig;
     rig.start();
 
+    // The window opens on a group that holds taken-over documents.
+    EXPECT_NE(rig.state.currentGroup(), 3);
+    EXPECT_GT(rig.window.listPanel()->view()->model()->rowCount(), 0);
     const QString archive = old.file("Skrytnik/skrytn.skdb");
     ASSERT_TRUE(rig.dm.isConnected()) << dialogs.messages.join('|').toStdString();
     EXPECT_EQ(rig.dm.path(), archive);

@@ -1,4 +1,5 @@
 #include "ui/dialogs/TFormBackup.h"
+#include "ui/dialogs/DialogKeys.h"
 
 #include "backup/ArchiveBackup.h"
 #include "backup/ArchiveRestore.h"
@@ -140,6 +141,7 @@ TFormBackup::TFormBackup(ProgramState& state, QWidget* parent) : QDialog(parent)
     connect(m_pickRestoreFolder, &QPushButton::clicked, this, &TFormBackup::SpeedButtonFolderOdtworzClick);
     connect(m_restore, &QPushButton::clicked, this, &TFormBackup::ButtonOdtworzClick);
     connect(close, &QPushButton::clicked, this, &TFormBackup::ButtonZamknijClick);
+    DialogKeys::enterMovesOn(this);
 }
 
 TFormBackup::~TFormBackup()

@@ -2,6 +2,7 @@
 #include "config/DateReading.h"
 #include "db/DocumentRecord.h"
 #include "ui/dialogs/DialogColours.h"
+#include "ui/dialogs/DialogKeys.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -84,6 +85,8 @@ TFormDokEdycja::TFormDokEdycja(QWidget* parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     for (QLineEdit* date : {m_declarationDate, m_deliveryTerm, m_completionDate})
         connect(date, &QLineEdit::textChanged, this, [this, date] { AdvEditDataZgloszeniaChange(date); });
+    DialogKeys::enterMovesOn(this);
+    DialogKeys::saveShortcut(this, save);
 }
 
 void TFormDokEdycja::setItem(DA_Item* item)

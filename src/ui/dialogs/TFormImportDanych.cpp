@@ -1,4 +1,5 @@
 #include "ui/dialogs/TFormImportDanych.h"
+#include "ui/dialogs/DialogKeys.h"
 #include "base/UserDialogs.h"
 #include "config/ProgramState.h"
 #include "db/DocumentStore.h"
@@ -73,6 +74,7 @@ TFormImportDanych::TFormImportDanych(ProgramState& state, DA_Baza& baza, QWidget
     connect(m_browse, &QPushButton::clicked, this, &TFormImportDanych::AdvFileNameEditPlikClickBtn);
     connect(m_import, &QPushButton::clicked, this, &TFormImportDanych::ButtonZapiszClick);
     connect(m_close, &QPushButton::clicked, this, &TFormImportDanych::ButtonZamknijClick);
+    DialogKeys::enterMovesOn(this);
 }
 
 int TFormImportDanych::runDialog()

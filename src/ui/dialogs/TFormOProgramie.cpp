@@ -1,4 +1,5 @@
 #include "ui/dialogs/TFormOProgramie.h"
+#include "ui/dialogs/DialogKeys.h"
 #include "ui/icons/ProgramIcons.h"
 
 #include <QApplication>
@@ -46,4 +47,5 @@ TFormOProgramie::TFormOProgramie(const QString& version, QWidget* parent) : QDia
     layout->addLayout(top);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    DialogKeys::enterMovesOn(this, close);
 }

@@ -6,6 +6,7 @@
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"
 #include "ui/dialogs/DialogColours.h"
+#include "ui/dialogs/DialogKeys.h"
 #include "ui/dialogs/DropDownComboBox.h"
 #include "ui/dialogs/TFormSegregatory.h"
 
@@ -83,6 +84,9 @@ TFormSegregator::TFormSegregator(ProgramState& state, DA_Baza& baza, TFormSegreg
     // so it hides no field or button.
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(QStringLiteral("MonthCalendar1"));
+    // Polish like every caption, whatever the system's locale says.
+    m_calendar->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setSelectedDate(QDate::currentDate());
     m_calendar->setAutoFillBackground(true);
     m_calendar->hide();
@@ -126,6 +130,8 @@ TFormSegregator::TFormSegregator(ProgramState& state, DA_Baza& baza, TFormSegreg
                                                       m_value, m_binder, m_folder, m_notes, m_chooseBinder, m_manage,
                                                       m_save, m_close})
         w->installEventFilter(this);
+    DialogKeys::enterMovesOn(this);
+    DialogKeys::saveShortcut(this, m_save);
 }
 
 void TFormSegregator::setItem(DA_Item* item)

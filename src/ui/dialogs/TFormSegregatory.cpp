@@ -1,4 +1,5 @@
 #include "ui/dialogs/TFormSegregatory.h"
+#include "ui/dialogs/DialogKeys.h"
 #include "config/BinderRules.h"
 #include "config/Binders.h"
 #include "base/UserDialogs.h"
@@ -84,10 +85,17 @@ TFormSegregatory::TFormSegregatory(BinderList& binders, QWidget* parent) : QDial
     buttons->addWidget(m_delete);
     buttons->addStretch();
     left->addLayout(buttons);
+    // Also where the window manager gives the dialog no close box.
+    auto* close = new QPushButton(QStringLiteral("Zamknij"), this);
+    close->setObjectName(QStringLiteral("ButtonZamknij"));
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    closeRow->addWidget(close);
     auto* right = new QVBoxLayout;
     right->addWidget(m_title);
     right->addWidget(m_panel, 1);
     right->addStretch();
+    right->addLayout(closeRow);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right, 1);
@@ -96,9 +104,11 @@ TFormSegregatory::TFormSegregatory(BinderList& binders, QWidget* parent) : QDial
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &TFormSegregatory::ListViewSegregatorySelectItem);
     connect(m_add, &QPushButton::clicked, this, &TFormSegregatory::ButtonDodajClick);
     connect(m_delete, &QPushButton::clicked, this, &TFormSegregatory::ButtonUsunClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     for (QLineEdit* e : {m_name, m_location, m_notes})
         connect(e, &QLineEdit::textChanged, this, &TFormSegregatory::AdvEditSegregatorNazwaChange);
     connect(m_folders, &QPlainTextEdit::textChanged, this, &TFormSegregatory::AdvEditSegregatorNazwaChange);
+    DialogKeys::enterMovesOn(this);
 }
 
 void TFormSegregatory::positionOn(const QString& binderId)

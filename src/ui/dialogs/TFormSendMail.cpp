@@ -1,4 +1,5 @@
 #include "ui/dialogs/TFormSendMail.h"
+#include "ui/dialogs/DialogKeys.h"
 #include "base/UserDialogs.h"
 #include "config/Settings.h"
 #include "lang/LangAdmin.h"
@@ -100,6 +101,7 @@ TFormSendMail::TFormSendMail(Settings& settings, QWidget* parent) : QDialog(pare
     connect(m_close, &QPushButton::clicked, this, &TFormSendMail::ButtonZamknijClick);
     CheckBoxZdjeciaClick();
     ListBoxZalacznikiClick();
+    DialogKeys::enterMovesOn(this);
 }
 
 TFormSendMail::~TFormSendMail()

@@ -1,4 +1,5 @@
 #include "ui/dialogs/TFormSkanuj.h"
+#include "ui/dialogs/DialogKeys.h"
 
 #include "attachments/ImageTools.h"
 #include "base/Guid.h"
@@ -244,6 +245,7 @@ TFormSkanuj::TFormSkanuj(QWidget* parent) : QDialog(parent)
 
     setScanControls(false);
     ResetScan();
+    DialogKeys::enterMovesOn(this);
 }
 
 TFormSkanuj::~TFormSkanuj() = default;

@@ -4,6 +4,7 @@
 #include "config/SettingsRules.h"
 #include "base/UserDialogs.h"
 #include "lang/LangAdmin.h"
+#include "ui/dialogs/DialogKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,6 +75,8 @@ TFormUstawieniaProgramu::TFormUstawieniaProgramu(Settings& settings, GroupList& 
 
     connect(save, &QPushButton::clicked, this, &TFormUstawieniaProgramu::Button1Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    DialogKeys::enterMovesOn(this, save);
+    DialogKeys::saveShortcut(this, save);
 }
 
 QWidget* TFormUstawieniaProgramu::buildGeneralPage()

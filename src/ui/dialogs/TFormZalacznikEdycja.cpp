@@ -8,6 +8,7 @@
 #include "config/ProgramState.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
+#include "ui/dialogs/DialogKeys.h"
 #include "ui/dialogs/PicturePreview.h"
 #include "ui/dialogs/ScanProvider.h"
 #include "ui/dialogs/TFormZmiana.h"
@@ -163,6 +164,7 @@ TFormZalacznikEdycja::TFormZalacznikEdycja(QWidget* parent) : QDialog(parent), m
     layout->addLayout(bottom);
 
     m_renameDialog = new TFormZmiana(this);
+    DialogKeys::enterMovesOn(this);
 }
 
 TFormZalacznikEdycja::~TFormZalacznikEdycja() = default;

@@ -1,4 +1,5 @@
 #include "ui/dialogs/TFormZmiana.h"
+#include "ui/dialogs/DialogKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,7 @@ TFormZmiana::TFormZmiana(QWidget* parent) : QDialog(parent)
     connect(m_name, &QLineEdit::textChanged, this, &TFormZmiana::EditNazwaChange);
     connect(m_save, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    DialogKeys::enterMovesOn(this, m_save);
 }
 
 void TFormZmiana::setName(const QString& name)

@@ -1,4 +1,5 @@
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
+#include "ui/dialogs/DialogKeys.h"
 
 #include "app/ArchiveSession.h"
 #include "base/UserDialogs.h"
@@ -90,6 +91,7 @@ TFormZmianaBazyDanych::TFormZmianaBazyDanych(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &TFormZmianaBazyDanych::Button4Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);   // Escape rejects too
     AdvOfficeRadioButtonDomyslnaClick();
+    DialogKeys::enterMovesOn(this, ok);
 }
 
 void TFormZmianaBazyDanych::setNewDatabasePath(const QString& path)

@@ -5,9 +5,9 @@
 #include "lang/MessageText.h"
 #include "pdf/PdfToJpegJob.h"
 #include "ui/main/CommandGate.h"
+#include "ui/dialogs/DesktopOpener.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -73,5 +73,5 @@ void PdfToJpegCommand::convert(const QString& pdfPath)
         UserDialogs::current().showMessage(kom(QStringLiteral("Nie udało się zapisać stron:")) + QStringLiteral("\n\n") +
                                            result.failed.join(QChar('\n')));
     if (!result.written.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(pdfPath).absolutePath()));
+        DesktopOpen::folder(QFileInfo(pdfPath).absolutePath());
 }

@@ -7,6 +7,7 @@
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"
+#include "ui/dialogs/DialogPlacement.h"
 #include "ui/dialogs/TFormSkanuj.h"
 #include "ui/icons/ProgramIcons.h"
 #include "ui/main/StartupTiming.h"
@@ -79,6 +80,7 @@ int runSkrytnik(int argc, char** argv)
     WidgetDialogs dialogs;
     UserDialogs::install(&dialogs);
     TFormSkanuj::InstallScanProvider();
+    DialogPlacement::installForApplication();
     int rc = 0;
     try {
         ProgramState& state = ProgramState::instance();

@@ -19,6 +19,7 @@
 #include "import/CustomsXmlImport.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
+#include "ui/dialogs/DesktopOpener.h"
 #include "ui/dialogs/TFormOProgramie.h"
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
 #include "ui/icons/ProgramIcons.h"
@@ -39,7 +40,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -118,6 +118,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireMail();
     wireBackgroundCheck();
     wireFileText();
+    wireKeyboard();
     setAcceptDrops(true);
     PokazListe(QString());
 }
@@ -711,7 +712,7 @@ void TFormMainForm::exportCsv(const QList<int>& rows)
         UserDialogs::current().showMessage(error);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    DesktopOpen::file(path);
 }
 
 void TFormMainForm::EksportujDoCSV()
@@ -735,7 +736,7 @@ void TFormMainForm::openHelpFile(const QString& name)
                                            QStringLiteral("\n\n") + path);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    DesktopOpen::file(path);
 }
 
 void TFormMainForm::Oprogramie1Click()

@@ -172,6 +172,8 @@ private:
     // Writes the group and binder files as the window holds them.
     void saveDictionaries();
     void wireMail();
+    // Shortcuts and Tab order (TFormMainFormKeyboard.cpp).
+    void wireKeyboard();
     void applyCommandResult(const CommandResult& result);
     // The attachment panel's buttons and pop-up over the attachment commands.
     void wireAttachments();

@@ -45,7 +45,8 @@ QString TFormMainForm::takeOverWindowsArchive(const QString& path)
         return {};
     // Made at the first progress report, so it never shows before the question is answered.
     std::unique_ptr<QProgressDialog> progress;
-    return WindowsArchiveTakeOver::offer(path, [this, &progress](qint64 done, qint64 total) {
+    QList<int> filledGroups;
+    const QString taken = WindowsArchiveTakeOver::offer(path, [this, &progress](qint64 done, qint64 total) {
         if (!progress) {
             progress = std::make_unique<QProgressDialog>(QStringLiteral("Przenoszenie danych z wersji dla Windows..."),
                                                          QStringLiteral("Przerwij"), 0, 1000, this);
@@ -56,5 +57,9 @@ QString TFormMainForm::takeOverWindowsArchive(const QString& path)
         progress->setValue(total > 0 ? int(done * 1000 / total) : 0);
         QApplication::processEvents();
         return !progress->wasCanceled();
-    });
+    }, &filledGroups);
+    // The window opens on documents, not on an empty group.
+    if (!taken.isEmpty() && !filledGroups.isEmpty() && !filledGroups.contains(m_state.currentGroup()))
+        m_state.setCurrentGroup(filledGroups.first());
+    return taken;
 }

@@ -4,10 +4,10 @@
 #include "base/UserDialogs.h"
 #include "report/DocumentReport.h"
 #include "ui/main/MainMenus.h"
+#include "ui/dialogs/DesktopOpener.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
@@ -90,5 +90,5 @@ void TFormMainForm::runReport(int kind, int scope, int orientation)
             UserDialogs::current().showMessage(result.error);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(result.path));
+    DesktopOpen::file(result.path);
 }

@@ -1,6 +1,6 @@
 #include "ui/main/UpdateCommand.h"
+#include "ui/dialogs/DesktopOpener.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -19,7 +19,7 @@ UpdateCommand::UpdateCommand(const UpdateEnvironment& environment, QFrame* strip
         m_strip->layout()->addWidget(m_stop);
     connect(m_stop, &QPushButton::clicked, m_flow, &UpdateFlow::cancelDownload);
     connect(m_flow, &UpdateFlow::openPageRequested, this,
-            [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+            [](const QString& url) { DesktopOpen::address(url); });
     connect(m_flow, &UpdateFlow::downloadStarted, this, [this] { showStrip(true); });
     connect(m_flow, &UpdateFlow::downloadEnded, this, [this] { showStrip(false); });
     connect(m_flow, &UpdateFlow::downloadProgress, m_bar, &QProgressBar::setValue);

@@ -1,8 +1,6 @@
 #include "ui/main/WidgetDialogs.h"
 
-#include <QDesktopServices>
-#include <QProcess>
-#include <QUrl>
+#include "ui/dialogs/DesktopOpener.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -76,12 +74,14 @@ QString WidgetDialogs::chooseFolder(const QString& title, const QString& startPa
 
 bool WidgetDialogs::openWithDesktop(const QString& path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return DesktopOpen::file(path);
 }
 
 bool WidgetDialogs::startProgram(const QString& program, const QStringList& arguments)
 {
-    return QProcess::startDetached(program, arguments);
+    if (arguments.size() == 1)
+        return DesktopOpen::fileWithProgram(program, arguments.first());
+    return DesktopOpener::current().startProgram(program, arguments);
 }
 
 QString WidgetDialogs::askSecret(const QString& text, const QString& caption)
