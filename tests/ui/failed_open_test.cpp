@@ -77,7 +77,7 @@ TEST(FailedOpen, PreviewOfAFileNamesItAndItsFolderAndOpensTheFolderOnYes)
     item.name = "Umowa";
     P_DocFile a;
     a.Code = "umowa";
-    ASSERT_TRUE(a.AddFile({}, pdf, true));
+    ASSERT_TRUE(a.AddFile({}, pdf, true, r.rig.state.attachmentFolder));
     item.attachments().append(a);
     r.rig.baza.Save(item);
     r.rig.window.OdswiezListe(true, item.id());
