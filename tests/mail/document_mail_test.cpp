@@ -1,7 +1,7 @@
 // A document's attachments mailed: list lines, outgoing names and files, the whole
 // send through the core and through skrytnik-cli.
 #include "MailRig.h"
-#include "../pdf/PdfProbe.h"
+#include "PdfProbe.h"
 #include "TestArchive.h"
 #include "attachments/FileNames.h"
 #include "config/Folders.h"

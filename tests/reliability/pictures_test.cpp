@@ -1,5 +1,5 @@
 // Large scans become PDF pages; a picture that cannot be read is an error, not a blank page.
-#include "../pdf/PdfProbe.h"
+#include "PdfProbe.h"
 #include "TestFolders.h"
 #include "attachments/ImagesToPdf.h"
 

@@ -1,5 +1,5 @@
 // Customs message files that would take the reader down: entities and deep nesting.
-#include "../import/ImportFixture.h"
+#include "ImportFixture.h"
 #include "import/CustomsXmlImport.h"
 #include "import/CustomsXmlReader.h"
 

@@ -2,7 +2,7 @@
 #include <QLocale>
 // A real archive with documents, and what a reader of a report PDF sees: words in
 // reading order (line by line, left to right) with their boxes, page sizes, fonts.
-#include "../pdf/PdfProbe.h"
+#include "PdfProbe.h"
 #include "TestArchive.h"
 #include "db/DocumentRecord.h"
 #include "report/DocumentReport.h"

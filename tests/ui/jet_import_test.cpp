@@ -1,4 +1,4 @@
-#include "../import/JetFixture.h"
+#include "JetFixture.h"
 #include "RecordingDialogs.h"
 #include "TestArchive.h"
 #include "UiRig.h"

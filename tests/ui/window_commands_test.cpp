@@ -1,5 +1,5 @@
 // The document commands reached from the main window: buttons, menus and the pop-up.
-#include "../ui/UiRig.h"
+#include "UiRig.h"
 #include "EditingRig.h"
 
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "../ui/UiRig.h"
+#include "UiRig.h"
 #include "EditingRig.h"
 #include "config/Settings.h"
 #include "ui/dialogs/TFormUstawieniaProgramu.h"
