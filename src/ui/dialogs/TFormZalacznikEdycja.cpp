@@ -9,6 +9,7 @@
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
 #include "ui/dialogs/DialogKeys.h"
+#include "ui/dialogs/FileChoice.h"
 #include "ui/dialogs/PicturePreview.h"
 #include "ui/dialogs/ScanProvider.h"
 #include "ui/dialogs/TFormZmiana.h"
@@ -34,9 +35,6 @@
 
 namespace {
 
-const QString kFileFilter =
-    QStringLiteral("Wszystkie pliki|*.*|Pliki PDF|*.pdf|Pliki graficzne|*.jpg;*.jpeg;*.bmp;*.png;*.gif");
-
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
@@ -52,15 +50,6 @@ QToolButton* arrow(QWidget* parent, const char* name, Qt::ArrowType type, const 
     b->setToolTip(hint);
     b->setAccessibleName(hint);
     return b;
-}
-
-QStringList localFiles(const QMimeData* mime)
-{
-    QStringList files;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    return files;
 }
 
 } // namespace
@@ -209,7 +198,7 @@ bool TFormZalacznikEdycja::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList files = localFiles(drop->mimeData());
+            const QStringList files = FileChoice::localFiles(drop->mimeData());
             drop->acceptProposedAction();
             if (!files.isEmpty())
                 addFiles(files);
@@ -319,7 +308,7 @@ void TFormZalacznikEdycja::addFiles(const QStringList& files)
 void TFormZalacznikEdycja::ButtonPrzypiszClick()
 {
     applyFields();
-    addFiles(UserDialogs::current().openFiles(QStringLiteral("Wybierz z dysku"), kFileFilter));
+    addFiles(UserDialogs::current().openFiles(QStringLiteral("Wybierz z dysku"), FileChoice::attachmentFilter()));
 }
 
 void TFormZalacznikEdycja::ButtonSkanujClick()

@@ -1,4 +1,5 @@
 #include "ui/main/AttachmentPanel.h"
+#include "ui/dialogs/FileChoice.h"
 
 #include "app/AttachmentCommands.h"
 #include "base/IniFile.h"
@@ -345,19 +346,9 @@ void AttachmentPanel::loadColumns()
     applyColumnWidths();
 }
 
-namespace {
-bool carriesFiles(const QMimeData* mime)
-{
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            return true;
-    return false;
-}
-} // namespace
-
 void AttachmentPanel::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (carriesFiles(event->mimeData()) && m_dropRule && m_dropRule())
+    if (FileChoice::carriesLocalFiles(event->mimeData()) && m_dropRule && m_dropRule())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -365,7 +356,7 @@ void AttachmentPanel::dragEnterEvent(QDragEnterEvent* event)
 
 void AttachmentPanel::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (carriesFiles(event->mimeData()) && m_dropRule && m_dropRule())
+    if (FileChoice::carriesLocalFiles(event->mimeData()) && m_dropRule && m_dropRule())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -377,10 +368,7 @@ void AttachmentPanel::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    QStringList files;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
+    const QStringList files = FileChoice::localFiles(event->mimeData());
     event->acceptProposedAction();
     if (!files.isEmpty())
         Q_EMIT filesDropped(files);

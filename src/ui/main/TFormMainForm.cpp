@@ -20,6 +20,7 @@
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
 #include "ui/dialogs/DesktopOpener.h"
+#include "ui/dialogs/FileChoice.h"
 #include "ui/dialogs/TFormOProgramie.h"
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
 #include "ui/icons/ProgramIcons.h"
@@ -438,10 +439,7 @@ void TFormMainForm::dragEnterEvent(QDragEnterEvent* event)
 
 void TFormMainForm::dropEvent(QDropEvent* event)
 {
-    QStringList files;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
+    const QStringList files = FileChoice::localFiles(event->mimeData());
     event->acceptProposedAction();
     // Declarations dropped on a customs group are imported; elsewhere a drop does nothing.
     if (m_baza.currentType() == 2 && !m_state.loading && m_dm.isConnected() && !files.isEmpty())

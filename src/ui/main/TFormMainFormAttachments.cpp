@@ -4,6 +4,7 @@
 
 #include "app/AttachmentCommands.h"
 #include "app/StoredFileRule.h"
+#include "ui/dialogs/FileChoice.h"
 #include "base/UserDialogs.h"
 #include "config/ProgramState.h"
 #include "db/DocumentStore.h"
@@ -22,9 +23,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString kFileFilter =
-    QStringLiteral("Wszystkie pliki|*.*|Pliki PDF|*.pdf|Pliki graficzne|*.jpg;*.jpeg;*.bmp;*.png;*.gif");
 
 // After a dialog: the document selected now, when ref still points into it (the list
 // may have been refilled, reordered or read again while the dialog was open).
@@ -223,7 +221,7 @@ void TFormMainForm::ButtonPrzypiszClick()
     AttachmentRef row;
     if (!attachmentRow(doc, row))
         return;
-    const QStringList files = UserDialogs::current().openFiles(QStringLiteral("Wybierz plik z dysku"), kFileFilter);
+    const QStringList files = UserDialogs::current().openFiles(QStringLiteral("Wybierz plik z dysku"), FileChoice::attachmentFilter());
     if (files.isEmpty())
         return;
     doc = refound(*this, row);
