@@ -192,6 +192,16 @@ private:
     void PopupMenuAkcjeZalacznikPopup();
     void filesDroppedOnAttachments(const QStringList& files);
     QStringList selectedIds() const;
+    // The update check, made once the folders are known.
+    void wireUpdateCheck();
+    // The check of a big archive after its open.
+    void wireBackgroundCheck();
+    // The background reading of the files' text (TFormMainFormFileText.cpp).
+    void wireFileText();
+    void startFileTextReading();
+    void wakeFileTextReading();
+    void stopFileTextReading();
+    void showFileTextHit(DA_Item* doc);
 
     ProgramState& m_state;
     TBazaDM& m_dm;
@@ -228,17 +238,9 @@ private:
     QFrame* m_progressStrip = nullptr;
     QLabel* m_progressLabel = nullptr;
     QProgressBar* m_progressBar = nullptr;
-    void wireUpdateCheck();
     EditingDialogs* m_editing = nullptr;
     TFormSendMail* m_mailDialog = nullptr;
     BackgroundCheck* m_backgroundCheck = nullptr;
-    void wireBackgroundCheck();
-    // The background reading of the files' text (TFormMainFormFileText.cpp).
-    void wireFileText();
-    void startFileTextReading();
-    void wakeFileTextReading();
-    void stopFileTextReading();
-    void showFileTextHit(DA_Item* doc);
     FileTextStatus* m_fileTextStatus = nullptr;
     FileTextWorker* m_fileTextWorker = nullptr;
 };
