@@ -12,19 +12,8 @@ using namespace uitest;
 
 namespace {
 
-struct Window
+struct Window : StartedWindow
 {
-    Window()
-    {
-        script.steps = {{SelectionDialogScript::NewAt, {}}};
-        rig = std::make_unique<Rig>();
-        rig->start();
-    }
-    ~Window()
-    {
-        dialogs.answers = {UserDialogs::Yes};
-        rig->window.close();
-    }
     QTableView* list() { return rig->find<QTableView>("ListViewItems"); }
     void selectRows(const QList<int>& rows)
     {
@@ -40,11 +29,6 @@ struct Window
         return menu;
     }
     QAction* popupEntry(const char* name) { return rig->find<QAction>(QLatin1String(name)); }
-
-    PrivateHome home;
-    testsupport::RecordingDialogs dialogs;
-    SelectionDialogScript script;
-    std::unique_ptr<Rig> rig;
 };
 
 TEST(WindowCommands, AddThroughTheButtonShowsTheNewDocumentSelected)
