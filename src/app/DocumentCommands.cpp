@@ -24,7 +24,7 @@ void reportSaveFailure(const QString& detail)
 
 DocumentCommands::DocumentCommands(DA_Baza& baza, ProgramState& state) : m_baza(baza), m_state(state) {}
 
-bool DocumentCommands::customsGroup() const { return m_baza.currentType() == kGroupTypeCustoms; }
+bool DocumentCommands::customsGroup() const { return m_baza.currentType() == GroupType::Customs; }
 
 QString DocumentCommands::MenuCaption(const QString& text)
 {
@@ -286,13 +286,13 @@ CommandResult DocumentCommands::AfterBinderManager()
 QList<DocumentCommands::GroupEntry> DocumentCommands::GroupMoveEntries() const
 {
     QList<GroupEntry> entries;
-    const int currentType = m_baza.currentType();
+    const GroupType currentType = m_baza.currentType();
     for (int code = 1; code <= 5; ++code) {
         GroupEntry e;
         e.code = code;
         const DA_Grupa* group = m_baza.groups.byCode(code);
         e.caption = MenuCaption(group ? GroupList::displayName(*group) : QString());
-        const bool sameKind = group && (group->type == kGroupTypeCustoms) == (currentType == kGroupTypeCustoms);
+        const bool sameKind = group && group->kind() == currentType;
         e.enabled = code != m_state.currentGroup() && sameKind;
         entries << e;
     }

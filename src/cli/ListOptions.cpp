@@ -10,7 +10,7 @@
 namespace {
 
 // Parses "--columns CODE,CODE"; false after a message on a bad code.
-bool listColumns(CliInvocation& inv, const QString& spec, int groupType, bool withRowNumber,
+bool listColumns(CliInvocation& inv, const QString& spec, GroupType groupType, bool withRowNumber,
                  QList<DA_Column>& columns)
 {
     columns.clear();
@@ -40,7 +40,7 @@ bool listColumns(CliInvocation& inv, const QString& spec, int groupType, bool wi
 
 } // namespace
 
-bool ListOptions::take(CliInvocation& inv, QStringList& args, DA_Baza& store, int groupType, bool withRowNumber)
+bool ListOptions::take(CliInvocation& inv, QStringList& args, DA_Baza& store, GroupType groupType, bool withRowNumber)
 {
     DA_Filtr& filter = store.items.filter;
     const QString kind = cli::takeOption(args, QStringLiteral("--kind"), QStringLiteral("1"));
@@ -72,7 +72,7 @@ bool ListOptions::take(CliInvocation& inv, QStringList& args, DA_Baza& store, in
     return true;
 }
 
-QList<const DA_Item*> ListOptions::run(DA_Baza& store, int groupType) const
+QList<const DA_Item*> ListOptions::run(DA_Baza& store, GroupType groupType) const
 {
     store.RunListQuery();
     QList<const DA_Item*> documents;

@@ -39,7 +39,7 @@ QList<const DA_Kategory*> DA_KategoryList::children(int parentId) const
     return result;
 }
 
-void DA_KategoryList::rebuild(int groupType, const QStringList& operations, const QStringList& procedures,
+void DA_KategoryList::rebuild(GroupType groupType, const QStringList& operations, const QStringList& procedures,
                               const BinderList& binders)
 {
     clear();
@@ -53,7 +53,7 @@ void DA_KategoryList::rebuild(int groupType, const QStringList& operations, cons
     const QString none = QStringLiteral("- nieokreślona -");
 
     top(GetText(QStringLiteral("KOM"), QStringLiteral("Wszystko")), 1);
-    if (groupType == 2) {
+    if (groupType == GroupType::Customs) {
         const int clearance = top(GetText(QStringLiteral("KOM_ODPRAWA"), QStringLiteral("Odprawa")), 5);
         child(clearance, GetText(QStringLiteral("KOM_KAT"), any), 5, QStringLiteral("*"));
         child(clearance, GetText(QStringLiteral("KOM_KAT"), none), 5, QString());
