@@ -74,7 +74,7 @@ DA_Item DocumentCommands::NewDocument() const
 {
     DA_Item item;
     const DA_Filtr& choice = m_baza.items.filter;
-    if (!customsGroup() && choice.kind == 1000) {
+    if (!customsGroup() && choice.kind == FilterKind::BinderFolder) {
         item.binder = choice.binder;
         if (!choice.value.isEmpty() && choice.value != QLatin1String("*"))
             item.folder = choice.value;
@@ -262,7 +262,7 @@ CommandResult DocumentCommands::UpdateBindersFromList()
 QString DocumentCommands::BinderIdForTreeChoice() const
 {
     const DA_Filtr& choice = m_baza.items.filter;
-    if (choice.kind != 1000)
+    if (choice.kind != FilterKind::BinderFolder)
         return QString();
     for (const Segregator& s : m_state.binders.items())
         if (s.name == choice.binder)

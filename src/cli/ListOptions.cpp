@@ -45,8 +45,9 @@ bool ListOptions::take(CliInvocation& inv, QStringList& args, DA_Baza& store, Gr
     DA_Filtr& filter = store.items.filter;
     const QString kind = cli::takeOption(args, QStringLiteral("--kind"), QStringLiteral("1"));
     bool kindOk = false;
-    filter.kind = kind.toInt(&kindOk);
-    if (!kindOk || !QList<int>({1, 3, 4, 5, 1000}).contains(filter.kind)) {
+    const int kindNumber = kind.toInt(&kindOk);
+    filter.kind = FilterKind(kindNumber);
+    if (!kindOk || !QList<int>({1, 3, 4, 5, 1000}).contains(kindNumber)) {
         cli::fail(inv, QStringLiteral("no such filter kind: %1 (1, 3, 4, 5 or 1000)").arg(kind));
         return false;
     }

@@ -10,3 +10,7 @@ constexpr GroupType groupTypeOf(int stored)
 {
     return stored == int(GroupType::Customs) ? GroupType::Customs : GroupType::General;
 }
+
+// What a list filter (a category tree entry) selects on; numbers as in the tree's file
+// and the command line's --kind.
+enum class FilterKind { All = 1, Operation = 3, Procedure = 4, Clearance = 5, BinderFolder = 1000 };

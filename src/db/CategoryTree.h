@@ -18,7 +18,7 @@ struct DA_Kategory
     QString caption;
     int parentId = 0;
     int level = 1;
-    int kind = 1;
+    FilterKind kind = FilterKind::All;
     QString value;
     QString suffix;
     void* node = nullptr;   // the tree item built from this entry, set by the window

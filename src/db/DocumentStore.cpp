@@ -324,9 +324,9 @@ BoundStatement DA_Baza::buildListQuery() const
     auto noValue = [&](const QString& column) {
         return QStringLiteral(" and  (%1=0  or %2 is null)").arg(d.length(column), column);
     };
-    if (type == GroupType::Customs && (f.kind == 3 || f.kind == 4 || f.kind == 5)) {
-        const QString column = f.kind == 3 ? QStringLiteral("Czynnosc")
-                             : f.kind == 4 ? QStringLiteral("Procedura")
+    if (type == GroupType::Customs && (f.kind == FilterKind::Operation || f.kind == FilterKind::Procedure || f.kind == FilterKind::Clearance)) {
+        const QString column = f.kind == FilterKind::Operation ? QStringLiteral("Czynnosc")
+                             : f.kind == FilterKind::Procedure ? QStringLiteral("Procedura")
                                            : QStringLiteral("Odprawa");
         if (f.value.isEmpty())
             s.sql += noValue(column);
@@ -335,7 +335,7 @@ BoundStatement DA_Baza::buildListQuery() const
             s.sql += QStringLiteral(" and ") + d.equalsIgnoringCase(column);
             s.values << f.value;
         }
-    } else if (type != GroupType::Customs && f.kind == 1000) {
+    } else if (type != GroupType::Customs && f.kind == FilterKind::BinderFolder) {
         s.sql += QStringLiteral(" and Segregator= ?");
         s.values << f.binder;
         if (f.value.isEmpty())
@@ -397,7 +397,7 @@ int DA_Baza::RunListQuery(bool refresh)
 
     // Reserve the whole group's size once when it is all listed: growing a list of
     // large records moves every one. A narrowed list is small enough to grow.
-    const bool wholeGroup = items.filter.kind == 1 && items.filter.searchText.trimmed().isEmpty();
+    const bool wholeGroup = items.filter.kind == FilterKind::All && items.filter.searchText.trimmed().isEmpty();
     if (const auto count = wholeGroup ? m_dm.select(QStringLiteral("select count(*) from %1 where  grupa = ?").arg(table()),
                                                     {currentGroup()})
                                       : nullptr;

@@ -18,9 +18,9 @@ struct ProgramState;
 // The list filter: chosen in the category tree and typed in the search box.
 struct DA_Filtr
 {
-    int kind = 1;          // 1 all, 3 operation, 4 procedure, 5 clearance, 1000 binder and folder
+    FilterKind kind = FilterKind::All;
     QString value;         // "*" any value, empty: no value
-    QString binder;        // kind 1000 only
+    QString binder;        // BinderFolder only
     QString searchText;
 };
 

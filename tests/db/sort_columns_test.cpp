@@ -252,7 +252,7 @@ TEST(CategoryTree, GeneralAndCustomsModels)
     for (const DA_Kategory* k : a.store->categories.children(2))
         captions << k->caption;
     EXPECT_EQ(captions, QStringList({"- teczka dowolna -", "- brak teczki -", "A", "B"}));
-    EXPECT_EQ(a.store->categories.find(2)->kind, 1000);
+    EXPECT_EQ(a.store->categories.find(2)->kind, FilterKind::BinderFolder);
     EXPECT_EQ(a.store->categories.find(3)->value, "*");
 
     a.state.setCurrentGroup(6);
@@ -262,7 +262,7 @@ TEST(CategoryTree, GeneralAndCustomsModels)
     EXPECT_EQ(tops[1]->caption, "Odprawa");
     EXPECT_EQ(a.store->categories.children(tops[1]->id).size(), 6);
     EXPECT_EQ(a.store->categories.children(tops[2]->id).size(), 2);
-    EXPECT_EQ(tops[3]->kind, 4);
+    EXPECT_EQ(tops[3]->kind, FilterKind::Procedure);
 }
 
 TEST(Dictionaries, NamesAndFallbacks)

@@ -522,7 +522,7 @@ void TFormMainForm::AdvComboBoxGrupyChange(int index)
 
 // --- Category tree ---
 
-void TFormMainForm::TreeViewKatChange(int kind, const QString& value, const QString& parentName)
+void TFormMainForm::TreeViewKatChange(FilterKind kind, const QString& value, const QString& parentName)
 {
     if (m_state.loading)
         return;
