@@ -247,7 +247,7 @@ int main(int argc, char** argv)
            queryLoad, queryLoad / shell, queryLoadCpu, queryLoadCpu / shellCpu);
     for (auto [code, label] : {std::pair{1001, "text (Nazwa)"}, {1004, "date key (Data wystawienia)"},
                                {1008, "value key (Wartość)"}, {100, "attachment count"}}) {
-        store->setSort(1, code, true);
+        store->setSort(GroupType::General, code, true);
         const double wall = best(3, [&] { store->SortList(); });
         printf("sort by %-30s %8.1f ms  (cpu %.1f ms)\n", label, wall, bestCpu(3, [&] { store->SortList(); }));
     }

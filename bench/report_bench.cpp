@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         request.kind = kind;
         request.orientation = orientation;
         request.documents = all.mid(0, count);
-        request.columns = Columns::defaultSet(1);
+        request.columns = Columns::defaultSet(GroupType::General);
         const QString path = dir.filePath(name);
         int pages = 0;
         const Timing ms = bestOf(runs, [&] {

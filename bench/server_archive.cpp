@@ -83,7 +83,7 @@ void measure(const char* label, TBazaDM& dm)
     std::printf("%-8s query + load + sort of %lld documents: %.0f ms\n", label, (long long)store.items.size(), whole);
     for (const char* search : {"faktura łódź 2015", "umowa kowalski ważne", "\"umowa najmu\" zgierz rata"}) {
         const double t = median([&] {
-            store.items.filter = DA_Filtr{1, {}, {}, QString::fromUtf8(search)};
+            store.items.filter = DA_Filtr{FilterKind::All, {}, {}, QString::fromUtf8(search)};
             store.RunListQuery();
         });
         std::printf("%-8s search %-30s %5lld hits: %.1f ms\n", label, search, (long long)store.items.size(), t);

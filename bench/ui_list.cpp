@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         baza.ColumnClick(code);
         panel.reload();
         view->viewport()->repaint();
-        std::printf("re-sort by %-24s %-11s %7.0f ms\n", label, baza.sortAscending(1) ? "ascending" : "descending",
+        std::printf("re-sort by %-24s %-11s %7.0f ms\n", label, baza.sortAscending(GroupType::General) ? "ascending" : "descending",
                     msSince(t));
     }
     return 0;

@@ -24,7 +24,7 @@ void reportSaveFailure(const QString& detail)
 
 DocumentCommands::DocumentCommands(DA_Baza& baza, ProgramState& state) : m_baza(baza), m_state(state) {}
 
-bool DocumentCommands::customsGroup() const { return m_baza.currentType() == kGroupTypeCustoms; }
+bool DocumentCommands::customsGroup() const { return m_baza.currentType() == GroupType::Customs; }
 
 QString DocumentCommands::MenuCaption(const QString& text)
 {
@@ -74,7 +74,7 @@ DA_Item DocumentCommands::NewDocument() const
 {
     DA_Item item;
     const DA_Filtr& choice = m_baza.items.filter;
-    if (!customsGroup() && choice.kind == 1000) {
+    if (!customsGroup() && choice.kind == FilterKind::BinderFolder) {
         item.binder = choice.binder;
         if (!choice.value.isEmpty() && choice.value != QLatin1String("*"))
             item.folder = choice.value;
@@ -262,7 +262,7 @@ CommandResult DocumentCommands::UpdateBindersFromList()
 QString DocumentCommands::BinderIdForTreeChoice() const
 {
     const DA_Filtr& choice = m_baza.items.filter;
-    if (choice.kind != 1000)
+    if (choice.kind != FilterKind::BinderFolder)
         return QString();
     for (const Segregator& s : m_state.binders.items())
         if (s.name == choice.binder)
@@ -286,13 +286,13 @@ CommandResult DocumentCommands::AfterBinderManager()
 QList<DocumentCommands::GroupEntry> DocumentCommands::GroupMoveEntries() const
 {
     QList<GroupEntry> entries;
-    const int currentType = m_baza.currentType();
+    const GroupType currentType = m_baza.currentType();
     for (int code = 1; code <= 5; ++code) {
         GroupEntry e;
         e.code = code;
         const DA_Grupa* group = m_baza.groups.byCode(code);
         e.caption = MenuCaption(group ? GroupList::displayName(*group) : QString());
-        const bool sameKind = group && (group->type == kGroupTypeCustoms) == (currentType == kGroupTypeCustoms);
+        const bool sameKind = group && group->kind() == currentType;
         e.enabled = code != m_state.currentGroup() && sameKind;
         entries << e;
     }

@@ -34,7 +34,7 @@ bool noExtraArguments(CliInvocation& inv, const QStringList& args)
 }
 
 // Applies every --set FIELD=TEXT; false (nothing changed) on an unknown field.
-bool applyFields(CliInvocation& inv, QStringList& args, int groupType, DA_Item& item)
+bool applyFields(CliInvocation& inv, QStringList& args, GroupType groupType, DA_Item& item)
 {
     DA_Item changed = item;
     for (const QString& assignment : cli::takeOptions(args, QStringLiteral("--set"))) {
@@ -209,14 +209,14 @@ int attachVerb(CliInvocation& inv)
     return 0;
 }
 
-QJsonObject documentJson(const DA_Item& item, int groupType)
+QJsonObject documentJson(const DA_Item& item, GroupType groupType)
 {
     QJsonObject o;
     o.insert(QStringLiteral("ID"), item.id());
     o.insert(QStringLiteral("group"), item.groupCode);
     for (int code : Columns::catalogue(groupType))
         o.insert(QString::number(code), DocumentFields::get(item, code));
-    if (groupType == 2)
+    if (groupType == GroupType::Customs)
         o.insert(QStringLiteral("UWAGI"), item.customsNotes);
     QJsonArray attachments;
     for (const P_DocFile& a : item.attachments()) {

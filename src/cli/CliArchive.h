@@ -34,7 +34,7 @@ public:
     TBazaDM dm;
     std::unique_ptr<DA_Baza> store;
     std::unique_ptr<WriteTransaction> write;
-    int groupType = 1;
+    GroupType groupType = GroupType::General;
 
 private:
     bool openServer(CliInvocation& inv);

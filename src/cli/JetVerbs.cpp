@@ -53,7 +53,7 @@ int importMirovex(CliInvocation& inv)
     if (!archive.open(inv) || !archive.selectGroup(inv, groupText))
         return 1;
     DA_Baza& store = *archive.store;
-    if (archive.groupType == kGroupTypeCustoms)
+    if (archive.groupType == GroupType::Customs)
         return cli::fail(inv, QStringLiteral("group %1 is not a general group").arg(groupText));
     ProgramState& state = store.state();
     // Binders that cannot be read would be written back as only those the import adds.

@@ -10,7 +10,7 @@
 namespace {
 
 // Parses "--columns CODE,CODE"; false after a message on a bad code.
-bool listColumns(CliInvocation& inv, const QString& spec, int groupType, bool withRowNumber,
+bool listColumns(CliInvocation& inv, const QString& spec, GroupType groupType, bool withRowNumber,
                  QList<DA_Column>& columns)
 {
     columns.clear();
@@ -40,13 +40,14 @@ bool listColumns(CliInvocation& inv, const QString& spec, int groupType, bool wi
 
 } // namespace
 
-bool ListOptions::take(CliInvocation& inv, QStringList& args, DA_Baza& store, int groupType, bool withRowNumber)
+bool ListOptions::take(CliInvocation& inv, QStringList& args, DA_Baza& store, GroupType groupType, bool withRowNumber)
 {
     DA_Filtr& filter = store.items.filter;
     const QString kind = cli::takeOption(args, QStringLiteral("--kind"), QStringLiteral("1"));
     bool kindOk = false;
-    filter.kind = kind.toInt(&kindOk);
-    if (!kindOk || !QList<int>({1, 3, 4, 5, 1000}).contains(filter.kind)) {
+    const int kindNumber = kind.toInt(&kindOk);
+    filter.kind = FilterKind(kindNumber);
+    if (!kindOk || !QList<int>({1, 3, 4, 5, 1000}).contains(kindNumber)) {
         cli::fail(inv, QStringLiteral("no such filter kind: %1 (1, 3, 4, 5 or 1000)").arg(kind));
         return false;
     }
@@ -72,7 +73,7 @@ bool ListOptions::take(CliInvocation& inv, QStringList& args, DA_Baza& store, in
     return true;
 }
 
-QList<const DA_Item*> ListOptions::run(DA_Baza& store, int groupType) const
+QList<const DA_Item*> ListOptions::run(DA_Baza& store, GroupType groupType) const
 {
     store.RunListQuery();
     QList<const DA_Item*> documents;

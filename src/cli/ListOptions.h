@@ -21,9 +21,9 @@ struct ListOptions
     // Takes the options out of args and sets the store's filter. False after one
     // error line on stderr. Without --columns: the group type's default columns,
     // with the running number "LP" only when withRowNumber is set.
-    bool take(CliInvocation& inv, QStringList& args, DA_Baza& store, int groupType, bool withRowNumber = false);
+    bool take(CliInvocation& inv, QStringList& args, DA_Baza& store, GroupType groupType, bool withRowNumber = false);
 
     // Runs the list query and returns the documents in the order asked for. A query
     // that failed or stopped part way leaves store.lastError() set: callers fail then.
-    QList<const DA_Item*> run(DA_Baza& store, int groupType) const;
+    QList<const DA_Item*> run(DA_Baza& store, GroupType groupType) const;
 };

@@ -61,7 +61,7 @@ int mailVerb(CliInvocation& inv)
     const ProgramState& state = ProgramState::instance();
     const Settings settings =
         Settings::read(QDir(Folders::installedConfigFolder()).filePath(QStringLiteral("sk.ini")));
-    const QString name = documentmail::MailName(item, archive.groupType == 2);
+    const QString name = documentmail::MailName(item, archive.groupType == GroupType::Customs);
     documentmail::Request request;
     request.to = to;
     request.cc = hasCc ? cc : settings.smtpCopyTo;

@@ -15,8 +15,8 @@ void GroupList::setDefaults()
 {
     m_groups.clear();
     for (int code = 1; code <= 5; ++code)
-        m_groups.append(DA_Grupa{code, 1, kGroupTypeGeneral, QStringLiteral("Ogólne - grupa %1").arg(code)});
-    m_groups.append(DA_Grupa{6, 1, kGroupTypeCustoms, QStringLiteral("Celne")});
+        m_groups.append(DA_Grupa{code, 1, int(GroupType::General), QStringLiteral("Ogólne - grupa %1").arg(code)});
+    m_groups.append(DA_Grupa{6, 1, int(GroupType::Customs), QStringLiteral("Celne")});
 }
 
 void GroupList::read(const QString& path)
@@ -62,10 +62,16 @@ const DA_Grupa* GroupList::byCode(int code) const
     return nullptr;
 }
 
-int GroupList::typeOf(int code) const
+GroupType GroupList::typeOf(int code) const
 {
     const DA_Grupa* g = byCode(code);
-    return g ? g->type : kGroupTypeGeneral;
+    return g ? g->kind() : GroupType::General;
+}
+
+int GroupList::storedTypeOf(int code) const
+{
+    const DA_Grupa* g = byCode(code);
+    return g ? g->type : int(GroupType::General);
 }
 
 QList<DA_Grupa> GroupList::visibleGroups() const

@@ -1,9 +1,10 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include "config/Vocabulary.h"
 
 // One group of documents: its code is stored in each document's Grupa column, its
-// type chooses the table (2 customs, anything else general).
+// stored type is kept as read and written back unchanged; kind() is what it means.
 struct DA_Grupa
 {
     int code = -10;
@@ -11,11 +12,9 @@ struct DA_Grupa
     int type = 100;
     QString name;
 
-    bool isCustoms() const { return type == 2; }
+    GroupType kind() const { return groupTypeOf(type); }
+    bool isCustoms() const { return kind() == GroupType::Customs; }
 };
-
-inline constexpr int kGroupTypeGeneral = 1;
-inline constexpr int kGroupTypeCustoms = 2;
 
 // The ordered group list, file "grupy.ini" beside the archive.
 class GroupList
@@ -29,7 +28,9 @@ public:
     void setDefaults();
     const DA_Grupa* byCode(int code) const;
     // Type of the first group with that code; the general type when there is none.
-    int typeOf(int code) const;
+    GroupType typeOf(int code) const;
+    // The stored type number of that group; 1 when there is none.
+    int storedTypeOf(int code) const;
     QList<DA_Grupa> visibleGroups() const;
 
     QList<DA_Grupa>& items() { return m_groups; }

@@ -232,7 +232,7 @@ QString TBazaDM::checkSearchIndexContents()
     if (!m_searchIndex || isServer())
         return {};
     QStringList rebuilt;
-    for (int type : {2, 1}) {
+    for (GroupType type : {GroupType::Customs, GroupType::General}) {
         const QString index = Tables::searchIndexOf(Tables::forType(type));
         // Compares the index with the documents it was built from.
         if (Execute(QStringLiteral("insert into %1(%1) values ('integrity-check')").arg(index), false))
@@ -444,7 +444,7 @@ void TBazaDM::checkLookupIndexes()
 void TBazaDM::checkSearchIndex()
 {
     m_searchIndex = true;
-    for (int type : {2, 1}) {
+    for (GroupType type : {GroupType::Customs, GroupType::General}) {
         const QString& table = Tables::forType(type);
         const QString index = Tables::searchIndexOf(table);
         const QStringList columns = Tables::searchColumns(type);
@@ -483,7 +483,7 @@ void TBazaDM::checkServerSearchIndex()
     // pg_trgm is a trusted extension: the owner of the database may create it.
     Execute(QStringLiteral("create extension if not exists pg_trgm"), false);
     m_searchIndex = true;
-    for (int type : {2, 1}) {
+    for (GroupType type : {GroupType::Customs, GroupType::General}) {
         const QString& table = Tables::forType(type);
         const QString index = Tables::searchIndexOf(table);
         const auto existing = select(QStringLiteral("select 1 from pg_indexes where indexname = lower(?)"), {index});

@@ -160,7 +160,7 @@ BackgroundCheck::Result BackgroundCheck::run(const QString& archivePath, Shared*
             }
             q.finish();
             // The index check reads the whole index; it only makes sense on a sound file.
-            for (int type : {1, 2}) {
+            for (GroupType type : {GroupType::General, GroupType::Customs}) {
                 if (!checked || !result.damage.isEmpty() || result.searchIndexBroken)
                     break;
                 const QString index = Tables::searchIndexOf(Tables::forType(type));

@@ -39,48 +39,48 @@ QList<const DA_Kategory*> DA_KategoryList::children(int parentId) const
     return result;
 }
 
-void DA_KategoryList::rebuild(int groupType, const QStringList& operations, const QStringList& procedures,
+void DA_KategoryList::rebuild(GroupType groupType, const QStringList& operations, const QStringList& procedures,
                               const BinderList& binders)
 {
     clear();
-    auto top = [&](const QString& caption, int kind) {
+    auto top = [&](const QString& caption, FilterKind kind) {
         return add(DA_Kategory{-1, caption, 0, 1, kind, QString(), QString(), nullptr});
     };
-    auto child = [&](int parent, const QString& caption, int kind, const QString& value) {
+    auto child = [&](int parent, const QString& caption, FilterKind kind, const QString& value) {
         add(DA_Kategory{-1, caption, parent, 2, kind, value, QString(), nullptr});
     };
     const QString any = QStringLiteral("- dowolna -");
     const QString none = QStringLiteral("- nieokreślona -");
 
-    top(GetText(QStringLiteral("KOM"), QStringLiteral("Wszystko")), 1);
-    if (groupType == 2) {
-        const int clearance = top(GetText(QStringLiteral("KOM_ODPRAWA"), QStringLiteral("Odprawa")), 5);
-        child(clearance, GetText(QStringLiteral("KOM_KAT"), any), 5, QStringLiteral("*"));
-        child(clearance, GetText(QStringLiteral("KOM_KAT"), none), 5, QString());
-        child(clearance, GetText(QStringLiteral("KOM_ODPRAWA_IMPORT"), QStringLiteral("IMPORT")), 5, QStringLiteral("IMPORT"));
-        child(clearance, GetText(QStringLiteral("KOM_ODPRAWA_EXPORT"), QStringLiteral("EKSPORT")), 5, QStringLiteral("EKSPORT"));
-        child(clearance, GetText(QStringLiteral("KOM_ODPRAWA_TRANZYT"), QStringLiteral("TRANZYT")), 5, QStringLiteral("TRANZYT"));
-        child(clearance, GetText(QStringLiteral("KOM_ODPRAWA_INNE"), QStringLiteral("INNE")), 5, QStringLiteral("INNE"));
+    top(GetText(QStringLiteral("KOM"), QStringLiteral("Wszystko")), FilterKind::All);
+    if (groupType == GroupType::Customs) {
+        const int clearance = top(GetText(QStringLiteral("KOM_ODPRAWA"), QStringLiteral("Odprawa")), FilterKind::Clearance);
+        child(clearance, GetText(QStringLiteral("KOM_KAT"), any), FilterKind::Clearance, QStringLiteral("*"));
+        child(clearance, GetText(QStringLiteral("KOM_KAT"), none), FilterKind::Clearance, QString());
+        child(clearance, GetText(QStringLiteral("KOM_ODPRAWA_IMPORT"), QStringLiteral("IMPORT")), FilterKind::Clearance, QStringLiteral("IMPORT"));
+        child(clearance, GetText(QStringLiteral("KOM_ODPRAWA_EXPORT"), QStringLiteral("EKSPORT")), FilterKind::Clearance, QStringLiteral("EKSPORT"));
+        child(clearance, GetText(QStringLiteral("KOM_ODPRAWA_TRANZYT"), QStringLiteral("TRANZYT")), FilterKind::Clearance, QStringLiteral("TRANZYT"));
+        child(clearance, GetText(QStringLiteral("KOM_ODPRAWA_INNE"), QStringLiteral("INNE")), FilterKind::Clearance, QStringLiteral("INNE"));
 
-        const int operation = top(GetText(QStringLiteral("KOM_KAT"), QStringLiteral("Czynność")), 3);
-        child(operation, GetText(QStringLiteral("KOM_KAT"), any), 3, QStringLiteral("*"));
-        child(operation, GetText(QStringLiteral("KOM_KAT"), none), 3, QString());
+        const int operation = top(GetText(QStringLiteral("KOM_KAT"), QStringLiteral("Czynność")), FilterKind::Operation);
+        child(operation, GetText(QStringLiteral("KOM_KAT"), any), FilterKind::Operation, QStringLiteral("*"));
+        child(operation, GetText(QStringLiteral("KOM_KAT"), none), FilterKind::Operation, QString());
         for (const QString& op : operations)
-            child(operation, op, 3, op);
+            child(operation, op, FilterKind::Operation, op);
 
-        const int procedure = top(GetText(QStringLiteral("KOM_PROC"), QStringLiteral("Procedura")), 4);
-        child(procedure, GetText(QStringLiteral("KOM_PROC1"), any), 4, QStringLiteral("*"));
-        child(procedure, GetText(QStringLiteral("KOM_PROC2"), none), 4, QString());
+        const int procedure = top(GetText(QStringLiteral("KOM_PROC"), QStringLiteral("Procedura")), FilterKind::Procedure);
+        child(procedure, GetText(QStringLiteral("KOM_PROC1"), any), FilterKind::Procedure, QStringLiteral("*"));
+        child(procedure, GetText(QStringLiteral("KOM_PROC2"), none), FilterKind::Procedure, QString());
         for (const QString& p : procedures)
-            child(procedure, p, 4, p);
+            child(procedure, p, FilterKind::Procedure, p);
         return;
     }
     for (const Segregator& binder : binders.items()) {
-        const int b = top(GetText(QStringLiteral("KOM_KAT"), binder.name), 1000);
-        child(b, GetText(QStringLiteral("KOM_KAT"), QStringLiteral("- teczka dowolna -")), 1000, QStringLiteral("*"));
-        child(b, GetText(QStringLiteral("KOM_KAT"), QStringLiteral("- brak teczki -")), 1000, QString());
+        const int b = top(GetText(QStringLiteral("KOM_KAT"), binder.name), FilterKind::BinderFolder);
+        child(b, GetText(QStringLiteral("KOM_KAT"), QStringLiteral("- teczka dowolna -")), FilterKind::BinderFolder, QStringLiteral("*"));
+        child(b, GetText(QStringLiteral("KOM_KAT"), QStringLiteral("- brak teczki -")), FilterKind::BinderFolder, QString());
         for (const QString& folder : binder.folders())
-            child(b, folder, 1000, folder);
+            child(b, folder, FilterKind::BinderFolder, folder);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/PObject.h"
+#include "config/Vocabulary.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +18,7 @@ struct DA_Kategory
     QString caption;
     int parentId = 0;
     int level = 1;
-    int kind = 1;
+    FilterKind kind = FilterKind::All;
     QString value;
     QString suffix;
     void* node = nullptr;   // the tree item built from this entry, set by the window
@@ -38,7 +39,7 @@ public:
 
     // Refills the list: "Wszystko", then the clearance, operation and procedure
     // branches of a customs group, or one branch per binder of a general group.
-    void rebuild(int groupType, const QStringList& operations, const QStringList& procedures, const BinderList& binders);
+    void rebuild(GroupType groupType, const QStringList& operations, const QStringList& procedures, const BinderList& binders);
 
 private:
     QList<DA_Kategory> m_items;

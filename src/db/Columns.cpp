@@ -14,7 +14,7 @@ namespace {
 struct CatalogueEntry
 {
     int code;
-    int groupType;   // 0 both
+    int groupType;   // 0 both, else the GroupType number
     int width;
     const char16_t* caption;
 };
@@ -75,16 +75,15 @@ int defaultWidth(int code)
     return e ? e->width : 100;
 }
 
-bool belongsTo(int code, int groupType)
+bool belongsTo(int code, GroupType groupType)
 {
     const CatalogueEntry* e = entry(code);
     if (!e)
         return false;
-    const int type = groupType == 2 ? 2 : 1;
-    return e->groupType == 0 || e->groupType == type;
+    return e->groupType == 0 || e->groupType == int(groupType);
 }
 
-QList<int> catalogue(int groupType)
+QList<int> catalogue(GroupType groupType)
 {
     QList<int> codes;
     for (const CatalogueEntry& e : kCatalogue)
@@ -93,14 +92,14 @@ QList<int> catalogue(int groupType)
     return codes;
 }
 
-QList<DA_Column> defaultSet(int groupType)
+QList<DA_Column> defaultSet(GroupType groupType)
 {
     static const QList<std::pair<int, int>> customs = {{-1, 3}, {1, 3}, {2, 3}, {10, 2}, {3, 2}, {4, 2}, {5, 3},
                                                        {6, 3},  {7, 3}, {110, 3}, {100, 3}, {8, 1}, {9, 1}};
     static const QList<std::pair<int, int>> general = {{-1, 3},  {1000, 3}, {1001, 1}, {1006, 1}, {1007, 1}, {1008, 3},
                                                        {1004, 3}, {1005, 3}, {1002, 1}, {1003, 1}, {100, 3}, {1020, 1}};
     QList<DA_Column> set;
-    for (const auto& [code, align] : groupType == 2 ? customs : general)
+    for (const auto& [code, align] : groupType == GroupType::Customs ? customs : general)
         set.append(DA_Column{code, defaultWidth(code), caption(code), align});
     return set;
 }
@@ -179,7 +178,7 @@ QString cellText(const DA_Item& item, int code, bool display, int flags)
     }
 }
 
-void completeWithDefaults(QList<DA_Column>& columns, int groupType)
+void completeWithDefaults(QList<DA_Column>& columns, GroupType groupType)
 {
     for (const DA_Column& d : defaultSet(groupType)) {
         const bool present = std::any_of(columns.cbegin(), columns.cend(), [&](const DA_Column& c) { return c.code == d.code; });
@@ -188,9 +187,9 @@ void completeWithDefaults(QList<DA_Column>& columns, int groupType)
     }
 }
 
-QString layoutSection(int groupType)
+QString layoutSection(int storedType)
 {
-    return groupType == 1 ? QStringLiteral("type_simple") : QStringLiteral("type_%1").arg(groupType);
+    return storedType == int(GroupType::General) ? QStringLiteral("type_simple") : QStringLiteral("type_%1").arg(storedType);
 }
 
 namespace {
@@ -218,16 +217,16 @@ QList<DA_Column> readSection(const IniFile& ini, const QString& section, QString
     return columns;
 }
 
-QList<DA_Column> readLayout(const IniFile& ini, int groupType)
+QList<DA_Column> readLayout(const IniFile& ini, int storedType)
 {
-    QList<DA_Column> columns = readSection(ini, layoutSection(groupType), caption);
-    completeWithDefaults(columns, groupType);
+    QList<DA_Column> columns = readSection(ini, layoutSection(storedType), caption);
+    completeWithDefaults(columns, groupTypeOf(storedType));
     return columns;
 }
 
-void writeLayout(IniFile& ini, int groupType, const QList<DA_Column>& columns)
+void writeLayout(IniFile& ini, int storedType, const QList<DA_Column>& columns)
 {
-    writeSection(ini, layoutSection(groupType), columns);
+    writeSection(ini, layoutSection(storedType), columns);
 }
 
 void writeSection(IniFile& ini, const QString& section, const QList<DA_Column>& columns)
@@ -275,15 +274,15 @@ QList<DA_Column> attachmentDefaultSet()
     return set;
 }
 
-QString attachmentLayoutSection(int groupType)
+QString attachmentLayoutSection(int storedType)
 {
-    return QStringLiteral("type_%1").arg(groupType);
+    return QStringLiteral("type_%1").arg(storedType);
 }
 
-QList<DA_Column> readAttachmentLayout(const IniFile& ini, int groupType)
+QList<DA_Column> readAttachmentLayout(const IniFile& ini, int storedType)
 {
     QList<DA_Column> columns = attachmentDefaultSet();
-    for (const DA_Column& stored : readSection(ini, attachmentLayoutSection(groupType), attachmentCaption)) {
+    for (const DA_Column& stored : readSection(ini, attachmentLayoutSection(storedType), attachmentCaption)) {
         for (DA_Column& c : columns) {
             if (c.code == stored.code) {
                 c.width = stored.width;
@@ -294,9 +293,9 @@ QList<DA_Column> readAttachmentLayout(const IniFile& ini, int groupType)
     return columns;
 }
 
-void writeAttachmentLayout(IniFile& ini, int groupType, const QList<DA_Column>& columns)
+void writeAttachmentLayout(IniFile& ini, int storedType, const QList<DA_Column>& columns)
 {
-    writeSection(ini, attachmentLayoutSection(groupType), columns);
+    writeSection(ini, attachmentLayoutSection(storedType), columns);
 }
 
 } // namespace Columns

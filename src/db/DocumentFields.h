@@ -1,4 +1,6 @@
 #pragma once
+#include "config/Vocabulary.h"
+
 #include <QString>
 
 class DA_Item;
@@ -9,7 +11,7 @@ namespace DocumentFields {
 
 // The column code a field name or code text stands for in groupType's table, or 0.
 // "UWAGI" is the customs notes in a customs group (code -2 there) and 1020 otherwise.
-int codeOf(const QString& field, int groupType);
+int codeOf(const QString& field, GroupType groupType);
 inline constexpr int kCustomsNotes = -2;
 
 // Sets the field; false when the code is not a stored field of the group type.

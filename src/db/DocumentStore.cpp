@@ -19,7 +19,7 @@
 
 namespace {
 
-int typeIndex(int groupType) { return groupType == 2 ? 1 : 0; }
+int typeIndex(GroupType groupType) { return groupType == GroupType::Customs ? 1 : 0; }
 
 // A header click: the sorted column flips its direction, another starts ascending.
 void clickSort(int& column, bool& ascending, int code)
@@ -59,9 +59,9 @@ bool indexCanServe(const QString& word)
 
 // "field like pattern or ..." over the searched fields of a group type (customs dates as
 // their text), one bound pattern per field: the plain scan for one search word.
-QString fieldsLike(const SqlDialect& d, int type, const QString& pattern, QVariantList& values)
+QString fieldsLike(const SqlDialect& d, GroupType type, const QString& pattern, QVariantList& values)
 {
-    const QStringList dates = type == 2 ? Tables::customsDateColumns() : QStringList();
+    const QStringList dates = type == GroupType::Customs ? Tables::customsDateColumns() : QStringList();
     QStringList likes;
     for (const QString& c : Tables::searchColumns(type)) {
         likes << d.likeIgnoringCase(dates.contains(c) ? d.dateAsText(c) : c);
@@ -71,7 +71,7 @@ QString fieldsLike(const SqlDialect& d, int type, const QString& pattern, QVaria
 }
 
 // " and (word in a field or in a file's text)", each side through its index when it can.
-QString fileTextWordCondition(TBazaDM& dm, const QString& table, int type, const QString& word, QVariantList& values)
+QString fileTextWordCondition(TBazaDM& dm, const QString& table, GroupType type, const QString& word, QVariantList& values)
 {
     const SqlDialect& d = dm.dialect();
     const QString pattern = TBazaDM::LikePattern(word);
@@ -105,18 +105,19 @@ DA_Baza::DA_Baza(TBazaDM& dm, ProgramState& state) : m_dm(dm), m_state(state)
 }
 
 int DA_Baza::currentGroup() const { return m_state.currentGroup(); }
-int DA_Baza::currentType() const { return groups.typeOf(currentGroup()); }
+GroupType DA_Baza::currentType() const { return groups.typeOf(currentGroup()); }
+int DA_Baza::currentStoredType() const { return groups.storedTypeOf(currentGroup()); }
 const QString& DA_Baza::table() const { return Tables::forType(currentType()); }
 
-int DA_Baza::sortColumn(int groupType) const { return m_state.settings.docColumn[typeIndex(groupType)]; }
-bool DA_Baza::sortAscending(int groupType) const { return m_state.settings.docAsc[typeIndex(groupType)]; }
-void DA_Baza::setSort(int groupType, int code, bool ascending)
+int DA_Baza::sortColumn(GroupType groupType) const { return m_state.settings.docColumn[typeIndex(groupType)]; }
+bool DA_Baza::sortAscending(GroupType groupType) const { return m_state.settings.docAsc[typeIndex(groupType)]; }
+void DA_Baza::setSort(GroupType groupType, int code, bool ascending)
 {
     m_state.settings.docColumn[typeIndex(groupType)] = code;
     m_state.settings.docAsc[typeIndex(groupType)] = ascending;
 }
-int DA_Baza::filesSortColumn(int groupType) const { return m_state.settings.filesColumn[typeIndex(groupType)]; }
-bool DA_Baza::filesSortAscending(int groupType) const { return m_state.settings.filesAsc[typeIndex(groupType)]; }
+int DA_Baza::filesSortColumn(GroupType groupType) const { return m_state.settings.filesColumn[typeIndex(groupType)]; }
+bool DA_Baza::filesSortAscending(GroupType groupType) const { return m_state.settings.filesAsc[typeIndex(groupType)]; }
 
 // ---------------------------------------------------------------- records
 
@@ -158,7 +159,7 @@ int DA_Baza::saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGr
     if (exists && copy)
         return 2;
 
-    const bool customs = !copy && currentType() == 2;
+    const bool customs = !copy && currentType() == GroupType::Customs;
     QStringList fields = customs ? kCustomsFields : kGeneralFields;
     QVariantList values = customs ? customsValues(item) : generalValues(item);
     fields << QStringLiteral("Pliki");
@@ -217,7 +218,7 @@ bool DA_Baza::StoredNameListed(const QString& storedName)
     if (storedName.isEmpty())
         return false;
     // A cheap substring test finds the candidates; reading their lists decides.
-    for (const QString& t : {Tables::forType(1), Tables::forType(2)}) {
+    for (const QString& t : {Tables::forType(GroupType::General), Tables::forType(GroupType::Customs)}) {
         const auto rows = m_dm.select(QStringLiteral("select Pliki from %1 where %2").arg(t, m_dm.dialect().containsText(QStringLiteral("Pliki"))), {storedName});
         if (!rows)
             return true;   // cannot tell: keep the file
@@ -245,11 +246,11 @@ int DA_Baza::Delete(const QString& id)
 
 int DA_Baza::findCustoms(DA_Item& item, const char* column, const QString& value)
 {
-    const auto rows = m_dm.select(QStringLiteral("select * from ZV_ITEMS where %1=? order by IDDB").arg(QLatin1String(column)),
+    const auto rows = m_dm.select(QStringLiteral("select * from %2 where %1=? order by IDDB").arg(QLatin1String(column), Tables::kCustoms),
                                   {value});
     if (!rows || !rows->next())
         return 0;
-    RowReader(*rows, 2).read(*rows, item);
+    RowReader(*rows, GroupType::Customs).read(*rows, item);
     addDistinct(items.operations, item.operation);
     addDistinct(items.procedures, item.procedure);
     return 1;
@@ -310,7 +311,7 @@ void DA_Baza::addDistinct(QStringList& list, const QString& value) const
 
 BoundStatement DA_Baza::buildListQuery() const
 {
-    const int type = currentType();
+    const GroupType type = currentType();
     const QString& t = Tables::forType(type);
     const SqlDialect& d = m_dm.dialect();
     const DA_Filtr& f = items.filter;
@@ -323,9 +324,9 @@ BoundStatement DA_Baza::buildListQuery() const
     auto noValue = [&](const QString& column) {
         return QStringLiteral(" and  (%1=0  or %2 is null)").arg(d.length(column), column);
     };
-    if (type == 2 && (f.kind == 3 || f.kind == 4 || f.kind == 5)) {
-        const QString column = f.kind == 3 ? QStringLiteral("Czynnosc")
-                             : f.kind == 4 ? QStringLiteral("Procedura")
+    if (type == GroupType::Customs && (f.kind == FilterKind::Operation || f.kind == FilterKind::Procedure || f.kind == FilterKind::Clearance)) {
+        const QString column = f.kind == FilterKind::Operation ? QStringLiteral("Czynnosc")
+                             : f.kind == FilterKind::Procedure ? QStringLiteral("Procedura")
                                            : QStringLiteral("Odprawa");
         if (f.value.isEmpty())
             s.sql += noValue(column);
@@ -334,7 +335,7 @@ BoundStatement DA_Baza::buildListQuery() const
             s.sql += QStringLiteral(" and ") + d.equalsIgnoringCase(column);
             s.values << f.value;
         }
-    } else if (type != 2 && f.kind == 1000) {
+    } else if (type != GroupType::Customs && f.kind == FilterKind::BinderFolder) {
         s.sql += QStringLiteral(" and Segregator= ?");
         s.values << f.binder;
         if (f.value.isEmpty())
@@ -374,10 +375,10 @@ BoundStatement DA_Baza::buildListQuery() const
 int DA_Baza::RunListQuery(bool refresh)
 {
     m_lastError.clear();
-    const int type = currentType();
+    const GroupType type = currentType();
     items.operations.clear();
     items.procedures.clear();
-    if (type == 2) {
+    if (type == GroupType::Customs) {
         for (const char* column : {"Czynnosc", "Procedura"}) {
             QSqlQuery q = m_dm.newQuery();
             QStringList& list = column[0] == 'C' ? items.operations : items.procedures;
@@ -396,7 +397,7 @@ int DA_Baza::RunListQuery(bool refresh)
 
     // Reserve the whole group's size once when it is all listed: growing a list of
     // large records moves every one. A narrowed list is small enough to grow.
-    const bool wholeGroup = items.filter.kind == 1 && items.filter.searchText.trimmed().isEmpty();
+    const bool wholeGroup = items.filter.kind == FilterKind::All && items.filter.searchText.trimmed().isEmpty();
     if (const auto count = wholeGroup ? m_dm.select(QStringLiteral("select count(*) from %1 where  grupa = ?").arg(table()),
                                                     {currentGroup()})
                                       : nullptr;
@@ -426,7 +427,7 @@ int DA_Baza::RunListQuery(bool refresh)
 
 void DA_Baza::SortList()
 {
-    const int type = currentType();
+    const GroupType type = currentType();
     items.order = sortedOrder(items.records, sortColumn(type), sortAscending(type));
 }
 
@@ -449,22 +450,22 @@ void DA_Baza::FilesColumnClick(int code)
 
 QList<int> DA_Baza::AttachmentOrder(const DA_Item& item) const
 {
-    const int type = currentType();
+    const GroupType type = currentType();
     return attachmentOrder(item.attachments(), filesSortColumn(type), filesSortAscending(type));
 }
 
-void DA_Baza::ReadColumnLayout(const QString& path, int groupType)
+void DA_Baza::ReadColumnLayout(const QString& path, int storedType)
 {
     IniFile ini(path);
     ini.load();
-    columns = Columns::readLayout(ini, groupType);
+    columns = Columns::readLayout(ini, storedType);
 }
 
-bool DA_Baza::WriteColumnLayout(const QString& path, int groupType) const
+bool DA_Baza::WriteColumnLayout(const QString& path, int storedType) const
 {
     IniFile ini(path);
     ini.load();
-    Columns::writeLayout(ini, groupType, columns);
+    Columns::writeLayout(ini, storedType, columns);
     return ini.save();
 }
 
@@ -480,7 +481,7 @@ struct GeneralDocumentCopier::Statements
 
 GeneralDocumentCopier::GeneralDocumentCopier(TBazaDM& dm) : m_statements(std::make_unique<Statements>(dm.database()))
 {
-    const QString& t = Tables::forType(kGroupTypeGeneral);
+    const QString& t = Tables::forType(GroupType::General);
     QStringList fields = kGeneralFields;
     fields << QStringLiteral("Pliki") << QStringLiteral("ID") << QStringLiteral("Grupa");
     const QString marks = QStringList(fields.size(), QStringLiteral("?")).join(QChar(','));

@@ -18,9 +18,9 @@ struct ProgramState;
 // The list filter: chosen in the category tree and typed in the search box.
 struct DA_Filtr
 {
-    int kind = 1;          // 1 all, 3 operation, 4 procedure, 5 clearance, 1000 binder and folder
+    FilterKind kind = FilterKind::All;
     QString value;         // "*" any value, empty: no value
-    QString binder;        // kind 1000 only
+    QString binder;        // BinderFolder only
     QString searchText;
 };
 
@@ -66,18 +66,20 @@ public:
     ImportedDictionaries dictionaries;
 
     int currentGroup() const;
-    int currentType() const;
+    GroupType currentType() const;
+    // The current group's type number as stored: the key of its column layout sections.
+    int currentStoredType() const;
     const QString& table() const;
     QString lastError() const { return m_lastError; }
     // Whether the last Save was refused because another user had changed the document.
     bool lastSaveConflict() const { return m_conflict; }
 
     // Sort state of the document and attachment lists, per group type (kept in the settings).
-    int sortColumn(int groupType) const;
-    bool sortAscending(int groupType) const;
-    void setSort(int groupType, int code, bool ascending);
-    int filesSortColumn(int groupType) const;
-    bool filesSortAscending(int groupType) const;
+    int sortColumn(GroupType groupType) const;
+    bool sortAscending(GroupType groupType) const;
+    void setSort(GroupType groupType, int code, bool ascending);
+    int filesSortColumn(GroupType groupType) const;
+    bool filesSortAscending(GroupType groupType) const;
 
     // --- Records ---
     // 1 inserted, 2 updated (or, when copying, found and left alone), 0 nothing written.
@@ -112,8 +114,8 @@ public:
     QList<int> AttachmentOrder(const DA_Item& item) const;
 
     // --- Column layout ("column.ini") ---
-    void ReadColumnLayout(const QString& path, int groupType);
-    bool WriteColumnLayout(const QString& path, int groupType) const;
+    void ReadColumnLayout(const QString& path, int storedType);
+    bool WriteColumnLayout(const QString& path, int storedType) const;
 
 private:
     int saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup);

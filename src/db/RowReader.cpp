@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-RowReader::RowReader(const RowCursor& c, int groupType) : m_type(groupType)
+RowReader::RowReader(const RowCursor& c, GroupType groupType) : m_type(groupType)
 {
     auto at = [&](const char* name) { return c.columnIndex(QLatin1String(name)); };
     m_id = at("ID");
@@ -59,7 +59,7 @@ void RowReader::read(const RowCursor& row, DA_Item& item)
     // Identifiers and attachment lists never repeat: no pool for them.
     item.setId(m_id < 0 ? QString() : row.text(m_id));
     item.groupCode = m_group < 0 ? 0 : int(row.integer(m_group));
-    if (m_type == 2) {
+    if (m_type == GroupType::Customs) {
         item.ownNumber = text(m_own);
         item.documentNumber = text(m_docNo);
         item.procedure = text(m_proc);

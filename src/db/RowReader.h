@@ -1,4 +1,5 @@
 #pragma once
+#include "config/Vocabulary.h"
 #include "db/TextPool.h"
 
 #include <QString>
@@ -14,13 +15,13 @@ class RowCursor;
 class RowReader
 {
 public:
-    RowReader(const RowCursor& columns, int groupType);
+    RowReader(const RowCursor& columns, GroupType groupType);
     void read(const RowCursor& row, DA_Item& item);
 
 private:
     QString text(const RowCursor& row, int column);
 
-    int m_type;
+    GroupType m_type;
     int m_id, m_group, m_files;
     // Customs.
     int m_own, m_docNo, m_proc, m_oper, m_dZgl, m_dDos, m_dZak, m_invoice, m_sender, m_receiver, m_clearance, m_goods;

@@ -2,9 +2,9 @@
 
 namespace Tables {
 
-QStringList searchColumns(int groupType)
+QStringList searchColumns(GroupType groupType)
 {
-    if (groupType == 2)
+    if (groupType == GroupType::Customs)
         return {QStringLiteral("NumerWlasny"), QStringLiteral("NumerDokumentu"), QStringLiteral("NadawcaNazwa"),
                 QStringLiteral("OdbiorcaNazwa"), QStringLiteral("Procedura"), QStringLiteral("FakturaNumer"),
                 QStringLiteral("Czynnosc"), QStringLiteral("Odprawa"), QStringLiteral("TowarOpisMemo"),

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include "config/Vocabulary.h"
 
 // Names of the archive's tables and the columns the search box looks through.
 namespace Tables {
@@ -10,11 +11,11 @@ inline const QString kGeneral = QStringLiteral("DK_ITEMS");
 // The row version of both document tables, raised by every save.
 inline const QString kRowVersion = QStringLiteral("Wersja");
 
-// ZV_ITEMS for the customs type (2), DK_ITEMS for any other.
-inline const QString& forType(int groupType) { return groupType == 2 ? kCustoms : kGeneral; }
+// ZV_ITEMS for the customs type, DK_ITEMS for the general one.
+inline const QString& forType(GroupType groupType) { return groupType == GroupType::Customs ? kCustoms : kGeneral; }
 
 // Columns every search word is looked for in, in the order of the statement.
-QStringList searchColumns(int groupType);
+QStringList searchColumns(GroupType groupType);
 // The customs date columns (searched as yyyy-mm-dd text).
 QStringList customsDateColumns();
 // Name of the full-text index table of a document table.

@@ -107,7 +107,7 @@ void commitFailed(XmlFileOutcome& outcome)
 
 XmlFileOutcome ImportXmlFile(DA_Baza& store, const QString& path)
 {
-    if (store.currentType() != kGroupTypeCustoms) {
+    if (store.currentType() != GroupType::Customs) {
         XmlFileOutcome outcome;
         outcome.path = path;
         outcome.status = XmlFileOutcome::WrongGroup;
@@ -140,7 +140,7 @@ XmlFileOutcome ImportXmlFile(DA_Baza& store, const QString& path)
 CustomsImportResult importCustomsXmlFiles(DA_Baza& store, const QStringList& files)
 {
     CustomsImportResult result;
-    if (store.currentType() != kGroupTypeCustoms) {
+    if (store.currentType() != GroupType::Customs) {
         result.wrongGroup = true;
         return result;
     }

@@ -26,7 +26,7 @@ constexpr int kRowsPerProgress = 1000;
 struct TableCopy
 {
     QString name;
-    int groupType;
+    GroupType groupType;
 };
 
 QStringList targetColumns(TBazaDM& dm, const QString& table)
@@ -150,7 +150,7 @@ bool Converter::checkGroup(const TableCopy& table, const QString& document, cons
     bool ok = false;
     const int code = group.toInt(&ok);
     const DA_Grupa* g = ok && !group.isNull() ? m_groups.byCode(code) : nullptr;
-    const bool shown = g && (g->type == kGroupTypeCustoms) == (table.groupType == kGroupTypeCustoms);
+    const bool shown = g && g->kind() == table.groupType;
     if (!shown)
         m_report.ungroupedRows << document + QStringLiteral(": ") +
                                       (group.isNull() ? kom(QStringLiteral("bez grupy"))
@@ -168,7 +168,7 @@ void prepareBulkFile(TBazaDM& dm)
     dm.Execute(QStringLiteral("PRAGMA journal_mode=OFF"), true);
     dm.Execute(QStringLiteral("PRAGMA synchronous=OFF"), false);
     dm.Execute(QStringLiteral("PRAGMA cache_size=-65536"), false);
-    for (const QString& table : {Tables::forType(kGroupTypeCustoms), Tables::forType(kGroupTypeGeneral)}) {
+    for (const QString& table : {Tables::forType(GroupType::Customs), Tables::forType(GroupType::General)}) {
         const QString index = Tables::searchIndexOf(table);
         for (const char* suffix : {"_ai", "_ad", "_au"})
             dm.Execute(QStringLiteral("drop trigger if exists %1%2").arg(index, QLatin1String(suffix)), false);
@@ -192,7 +192,7 @@ bool Converter::copyTable(TBazaDM& dm, JetFile& file, const TableCopy& table)
         from << source.columnIndex(c);
     const int groupColumn = columns.indexOf(QStringLiteral("Grupa"));
     const int filesColumn = columns.indexOf(QStringLiteral("Pliki"));
-    const bool customs = table.groupType == kGroupTypeCustoms;
+    const bool customs = table.groupType == GroupType::Customs;
 
     QSqlQuery insert = dm.newQuery();
     const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(QChar(','));
@@ -318,8 +318,8 @@ bool Converter::run(QString* error)
             return false;
         }
         prepareBulkFile(dm);
-        ok = dm.beginTransaction() && copyTable(dm, file, {QStringLiteral("ZV_ITEMS"), kGroupTypeCustoms})
-            && copyTable(dm, file, {QStringLiteral("DK_ITEMS"), kGroupTypeGeneral}) && dm.commit();
+        ok = dm.beginTransaction() && copyTable(dm, file, {QStringLiteral("ZV_ITEMS"), GroupType::Customs})
+            && copyTable(dm, file, {QStringLiteral("DK_ITEMS"), GroupType::General}) && dm.commit();
         if (!ok)
             dm.rollback();
         dm.Close();

@@ -418,7 +418,7 @@ QString OutputFileName(Scope scope, const DA_Item* chosen)
 QString RangeText(const DA_Filtr& filter)
 {
     QString text = QStringLiteral("Zakres raportu: Segregator: ");
-    if (filter.kind != 1000)
+    if (filter.kind != FilterKind::BinderFolder)
         return text + QStringLiteral("Wszystkie");
     text += filter.binder;
     if (filter.value.isEmpty())

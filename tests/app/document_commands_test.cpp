@@ -36,7 +36,7 @@ TEST(DocumentCommandsAdd, EditorOpensWithTheTreeChoiceAndTheDocumentIsStoredAndS
         Rig rig;
         rig.addBinder("B", {"Faktury"});
         rig.binders().setChanged(true);
-        rig.store().items.filter.kind = c.kind;
+        rig.store().items.filter.kind = FilterKind(c.kind);
         rig.store().items.filter.binder = c.binder;
         rig.store().items.filter.value = c.value;
         TFormSegregator editor(rig.archive.state, rig.store());
@@ -392,7 +392,7 @@ TEST(DocumentCommandsBinders, DictionaryFromTheGroupsDocumentsAndFromTheList)
     // Update from the listed documents: adds without emptying, sorts and writes.
     rig.binders().clear();
     rig.addBinder("Stary", {"S"});
-    rig.store().items.filter.kind = 1000;
+    rig.store().items.filter.kind = FilterKind::BinderFolder;
     rig.store().items.filter.binder = "Dom";
     rig.store().items.filter.value = "*";
     rig.store().RunListQuery();
@@ -410,7 +410,7 @@ TEST(DocumentCommandsBinders, ManagerFromTheWindowOpensOnTheTreeBinderAndWritesA
     Rig rig;
     rig.addBinder("A");
     rig.addBinder("B", {"F"});
-    rig.store().items.filter = DA_Filtr{1000, "F", "B", {}};
+    rig.store().items.filter = DA_Filtr{FilterKind::BinderFolder, "F", "B", {}};
     EXPECT_EQ(rig.commands->BinderIdForTreeChoice(), rig.binders().items()[1].id());
     rig.store().items.filter = DA_Filtr{};
     EXPECT_TRUE(rig.commands->BinderIdForTreeChoice().isEmpty());

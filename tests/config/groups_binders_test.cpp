@@ -22,8 +22,8 @@ TEST(Groups, MissingOrEmptyFileGivesSixDefaultsCustomsLast)
         EXPECT_EQ(groups.items().first().name, QStringLiteral("Ogólne - grupa 1"));
         EXPECT_EQ(groups.items().last().name, QStringLiteral("Celne"));
         EXPECT_EQ(groups.items().last().code, 6);
-        EXPECT_EQ(groups.typeOf(6), 2);
-        EXPECT_EQ(groups.typeOf(3), 1);
+        EXPECT_EQ(groups.typeOf(6), GroupType::Customs);
+        EXPECT_EQ(groups.typeOf(3), GroupType::General);
     }
 }
 
@@ -44,6 +44,37 @@ TEST(Groups, FileNamingTwoGroupsAndMissingKeyDefaults)
     EXPECT_EQ(third.type, 100);
     EXPECT_EQ(third.visible, 1);
     EXPECT_EQ(groups.visibleGroups().size(), 2);
+}
+
+TEST(Groups, StoredTypeMeansCustomsOnlyForTwo)
+{
+    const struct { int stored; GroupType kind; } cases[] = {
+        {2, GroupType::Customs}, {1, GroupType::General}, {100, GroupType::General},
+        {0, GroupType::General}, {-5, GroupType::General}, {3, GroupType::General},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(groupTypeOf(c.stored), c.kind) << c.stored;
+        EXPECT_EQ((DA_Grupa{1, 1, c.stored, QString()}.kind()), c.kind) << c.stored;
+    }
+}
+
+TEST(Groups, UnusualStoredTypeIsReadAsGeneralAndWrittenBackAsStored)
+{
+    TempFolder dir;
+    testsupport::writeAll(dir.file("grupy.ini"),
+                          "[grupy]\r\nCount=2\r\nItem_0_kod=4\r\nItem_0_typ=100\r\nItem_0_name=Inne\r\n"
+                          "Item_1_kod=5\r\nItem_1_typ=-5\r\nItem_1_name=Stare\r\n");
+    GroupList groups;
+    groups.read(dir.file("grupy.ini"));
+    EXPECT_EQ(groups.typeOf(4), GroupType::General);
+    EXPECT_EQ(groups.storedTypeOf(4), 100);
+    EXPECT_EQ(groups.typeOf(5), GroupType::General);
+    EXPECT_EQ(groups.storedTypeOf(99), 1) << "a missing group is general";
+    ASSERT_TRUE(groups.write(dir.file("grupy.ini")));
+    IniFile ini(dir.file("grupy.ini"));
+    ini.load();
+    EXPECT_EQ(ini.readInt("grupy", "Item_0_typ", 0), 100);
+    EXPECT_EQ(ini.readInt("grupy", "Item_1_typ", 0), -5);
 }
 
 TEST(Groups, WriteErasesSectionAndKeepsKeyOrder)

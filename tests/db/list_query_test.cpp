@@ -36,7 +36,7 @@ QStringList listedNames(DA_Baza& store)
 
 QStringList query(DA_Baza& store, int kind, const QString& value, const QString& binder = {}, const QString& search = {})
 {
-    store.items.filter = DA_Filtr{kind, value, binder, search};
+    store.items.filter = DA_Filtr{FilterKind(kind), value, binder, search};
     store.RunListQuery();
     QStringList names = listedNames(store);
     names.sort();

@@ -72,7 +72,7 @@ namespace {
 // The names a list query gives for a search text or a folder filter.
 QStringList names(DA_Baza& store, int kind, const QString& value, const QString& binder, const QString& search)
 {
-    store.items.filter = DA_Filtr{kind, value, binder, search};
+    store.items.filter = DA_Filtr{FilterKind(kind), value, binder, search};
     store.RunListQuery();
     QStringList n;
     for (const DA_Item& d : store.items.records)

@@ -75,21 +75,21 @@ TEST(Sorting, ByValueDateAndName)
     {
         TestArchive a;
         addValues(a, 1008, {"1 000,00", "-5", "999"});
-        a.store->setSort(1, 1008, true);
+        a.store->setSort(GroupType::General, 1008, true);
         a.store->RunListQuery();
         EXPECT_EQ(shown(*a.store, 1008), QStringList({"-5", "999", "1 000,00"}));
     }
     {
         TestArchive a;
         addValues(a, 1004, {"31-12-2015", "2015-01-01", "2014", "12-2015", "bez daty"});
-        a.store->setSort(1, 1004, true);
+        a.store->setSort(GroupType::General, 1004, true);
         a.store->RunListQuery();
         EXPECT_EQ(shown(*a.store, 1004), QStringList({"bez daty", "2014", "2015-01-01", "12-2015", "31-12-2015"}));
     }
     {
         TestArchive a;
         addValues(a, 1001, {"zebra", "Żaba", "ala", "Łódź", "lody", "co-op", "coop", "Coda"});
-        a.store->setSort(1, 1001, true);
+        a.store->setSort(GroupType::General, 1001, true);
         a.store->RunListQuery();
         const QStringList names = shown(*a.store, 1001);
         EXPECT_EQ(names.first(), "ala");
@@ -111,17 +111,17 @@ TEST(Sorting, EqualKeysAndColumnClicks)
         d.number = QString::number(i);
         a.store->Save(d);
     }
-    a.store->setSort(1, 1001, true);
+    a.store->setSort(GroupType::General, 1001, true);
     a.store->RunListQuery();
     EXPECT_EQ(shown(*a.store, 1000), QStringList({"0", "1", "2"})) << "ascending: older first among equals";
     a.store->ColumnClick(1001);
-    EXPECT_FALSE(a.store->sortAscending(1));
+    EXPECT_FALSE(a.store->sortAscending(GroupType::General));
     EXPECT_EQ(shown(*a.store, 1000), QStringList({"2", "1", "0"}));
     a.store->ColumnClick(-1);
-    EXPECT_FALSE(a.store->sortAscending(1)) << "LP is not sortable";
+    EXPECT_FALSE(a.store->sortAscending(GroupType::General)) << "LP is not sortable";
     a.store->ColumnClick(1000);
-    EXPECT_EQ(a.store->sortColumn(1), 1000);
-    EXPECT_TRUE(a.store->sortAscending(1));
+    EXPECT_EQ(a.store->sortColumn(GroupType::General), 1000);
+    EXPECT_TRUE(a.store->sortAscending(GroupType::General));
     EXPECT_EQ(a.state.settings.docColumn[0], 1000) << "the sort state lives in the settings";
 }
 
@@ -154,7 +154,7 @@ TEST(Columns, LayoutRoundTripAndMissingDefaultsAppended)
     EXPECT_EQ(cols[0].align, 2);
     EXPECT_EQ(cols[1].code, 1008);
     EXPECT_EQ(cols[1].width, 0) << "a hidden column stays hidden";
-    EXPECT_EQ(cols.size(), Columns::defaultSet(1).size()) << "the defaults are completed";
+    EXPECT_EQ(cols.size(), Columns::defaultSet(GroupType::General).size()) << "the defaults are completed";
     EXPECT_EQ(cols[2].code, -1) << "missing defaults come at the end in default order";
     IniFile out;
     Columns::writeLayout(out, 1, cols);
@@ -252,7 +252,7 @@ TEST(CategoryTree, GeneralAndCustomsModels)
     for (const DA_Kategory* k : a.store->categories.children(2))
         captions << k->caption;
     EXPECT_EQ(captions, QStringList({"- teczka dowolna -", "- brak teczki -", "A", "B"}));
-    EXPECT_EQ(a.store->categories.find(2)->kind, 1000);
+    EXPECT_EQ(a.store->categories.find(2)->kind, FilterKind::BinderFolder);
     EXPECT_EQ(a.store->categories.find(3)->value, "*");
 
     a.state.setCurrentGroup(6);
@@ -262,7 +262,7 @@ TEST(CategoryTree, GeneralAndCustomsModels)
     EXPECT_EQ(tops[1]->caption, "Odprawa");
     EXPECT_EQ(a.store->categories.children(tops[1]->id).size(), 6);
     EXPECT_EQ(a.store->categories.children(tops[2]->id).size(), 2);
-    EXPECT_EQ(tops[3]->kind, 4);
+    EXPECT_EQ(tops[3]->kind, FilterKind::Procedure);
 }
 
 TEST(Dictionaries, NamesAndFallbacks)

@@ -44,7 +44,7 @@ TEST(ImportCli, ImportsInOrderAndReportsEachFile)
 TEST(ImportCli, GroupOptionAndCleanRun)
 {
     ImportFixture f;
-    f.archive.store->groups.items().append(DA_Grupa{7, 1, kGroupTypeCustoms, "Celne - oddział Gdynia"});
+    f.archive.store->groups.items().append(DA_Grupa{7, 1, int(GroupType::Customs), "Celne - oddział Gdynia"});
     ASSERT_TRUE(f.archive.store->groups.write(f.archive.state.groupFile));
     const QString path = f.stage("sad_t2l.xml");
 

@@ -19,7 +19,7 @@ TEST(CategoryFilter, ValuesDifferingOnlyInCaseAreOneEntry)
     }
     struct Case { int kind; QString value; int found; };
     for (const Case& c : QList<Case>{{3, "IM", 3}, {3, "im", 3}, {3, "ex", 2}, {4, "Łódź", 2}, {4, "4000", 2}, {3, "I", 0}}) {
-        a.store->items.filter = DA_Filtr{c.kind, c.value, {}, {}};
+        a.store->items.filter = DA_Filtr{FilterKind(c.kind), c.value, {}, {}};
         ASSERT_EQ(a.store->RunListQuery(), 1);
         EXPECT_EQ(a.store->items.size(), c.found) << c.kind << " " << c.value.toStdString();
     }
@@ -40,7 +40,7 @@ TEST(CategoryFilter, FoldersDifferingOnlyInCaseAreOneEntry)
         ASSERT_EQ(a.store->Save(item), 1);
     }
     for (const char* value : {"UMOWY", "Żółte"}) {
-        a.store->items.filter = DA_Filtr{1000, value, "Dom", {}};
+        a.store->items.filter = DA_Filtr{FilterKind::BinderFolder, value, "Dom", {}};
         ASSERT_EQ(a.store->RunListQuery(), 1);
         EXPECT_EQ(a.store->items.size(), 2) << value;
     }

@@ -70,7 +70,7 @@ TEST(ListReport, RangeLineFollowsTheBinderAndFolderFilter)
     rig.save(QStringLiteral("Alfa"));
     for (const Case& c : cases) {
         reports::Request r = listOf(rig.list(), {column(1001, 200)});
-        r.filter.kind = c.kind;
+        r.filter.kind = FilterKind(c.kind);
         r.filter.binder = QString::fromUtf8(c.binder);
         r.filter.value = QString::fromUtf8(c.value);
         r.options.showRange = c.show;

@@ -235,7 +235,7 @@ TEST(GeneralEditor, NewFolderIsAddedToTheBinderAndReachesTheFileAndTree)
     rig.store().RunListQuery();
     bool treeHasFolder = false;
     for (const DA_Kategory& k : rig.store().categories.items())
-        treeHasFolder |= k.kind == 1000 && k.value == "Umowy";
+        treeHasFolder |= k.kind == FilterKind::BinderFolder && k.value == "Umowy";
     EXPECT_TRUE(treeHasFolder);
 }
 

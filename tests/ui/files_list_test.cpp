@@ -195,7 +195,7 @@ TEST(AttachmentList, EachGroupKindHasItsLayoutAndUnlistedColumnsTheirDefaultWidt
     ASSERT_NE(model, nullptr);
     auto* groups = f.rig.find<QComboBox>("AdvComboBoxGrupy");
     groups->setCurrentIndex(groups->findData(6));   // "Celne", the customs kind
-    ASSERT_EQ(f.rig.baza.currentType(), 2);
+    ASSERT_EQ(f.rig.baza.currentType(), GroupType::Customs);
     EXPECT_EQ(header->sectionSize(0), 150);
     EXPECT_EQ(model->columns().at(0).align, 3);
     EXPECT_FALSE(header->isSectionHidden(2));

@@ -95,7 +95,7 @@ TEST(DocumentList, GroupSwitchShowsEachGroupAndRebuildsColumnsForTheCustomsGroup
     EXPECT_FALSE(s.rig->find<QWidget>("SpeedButtonDodajXML")->isVisibleTo(&s.rig->window));
 
     s.selectGroup(6);
-    EXPECT_EQ(s.rig->baza.currentType(), 2);
+    EXPECT_EQ(s.rig->baza.currentType(), GroupType::Customs);
     EXPECT_EQ(s.column(1), QStringList({"ZC/1"}));
     EXPECT_EQ(s.list()->model()->headerData(s.section(1), Qt::Horizontal).toString(), QStringLiteral("Numer własny"));
     EXPECT_FALSE(s.rig->find<QWidget>("SpeedButtonSegregatoryEdytuj")->isVisibleTo(&s.rig->window));

@@ -279,7 +279,7 @@ void AttachmentPanel::applyColumnWidths()
 
 void AttachmentPanel::applySortMarks()
 {
-    const int type = m_baza.currentType();
+    const GroupType type = m_baza.currentType();
     const int code = m_baza.filesSortColumn(type);
     int section = -1;
     const QList<FileColumn>& columns = m_model->columns();
@@ -333,7 +333,7 @@ void AttachmentPanel::saveColumns()
         return;
     IniFile ini(m_state.columnFilesFile);
     ini.load();
-    Columns::writeAttachmentLayout(ini, m_baza.currentType(), m_model->columns());
+    Columns::writeAttachmentLayout(ini, m_baza.currentStoredType(), m_model->columns());
     ini.save();
 }
 
@@ -342,7 +342,7 @@ void AttachmentPanel::loadColumns()
     IniFile ini(m_state.columnFilesFile);
     if (!m_state.columnFilesFile.isEmpty())
         ini.load();
-    m_model->columns() = Columns::readAttachmentLayout(ini, m_baza.currentType());
+    m_model->columns() = Columns::readAttachmentLayout(ini, m_baza.currentStoredType());
     applyColumnWidths();
 }
 

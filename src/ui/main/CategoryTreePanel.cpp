@@ -78,7 +78,7 @@ void CategoryTreePanel::fill(const QString& wanted)
             const QString name = e->caption.trimmed();
             auto* node = parentNode ? new QTreeWidgetItem(parentNode) : new QTreeWidgetItem(m_tree);
             node->setText(0, name);
-            node->setData(0, KindRole, e->kind);
+            node->setData(0, KindRole, int(e->kind));
             node->setData(0, ValueRole, e->value);
             node->setData(0, NameRole, e->caption);
             node->setData(0, ParentNameRole, parentName);
@@ -110,6 +110,6 @@ void CategoryTreePanel::currentChanged(QTreeWidgetItem* current)
     }
     if (m_suppressed)
         return;
-    Q_EMIT entryChosen(current->data(0, KindRole).toInt(), current->data(0, ValueRole).toString(),
+    Q_EMIT entryChosen(FilterKind(current->data(0, KindRole).toInt()), current->data(0, ValueRole).toString(),
                        current->data(0, ParentNameRole).toString());
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "config/Vocabulary.h"
+
 #include <QWidget>
 
 class DA_Baza;
@@ -27,7 +29,7 @@ public:
 
 Q_SIGNALS:
     // kind and value of the chosen entry; parentName: its heading (empty at top level).
-    void entryChosen(int kind, const QString& value, const QString& parentName);
+    void entryChosen(FilterKind kind, const QString& value, const QString& parentName);
 
 private:
     void fill(const QString& wanted);

@@ -97,7 +97,7 @@ QVariant DocumentListModel::headerData(int section, Qt::Orientation orientation,
 
 void DocumentListModel::settleColourRules()
 {
-    m_customs = m_baza.currentType() == 2;
+    m_customs = m_baza.currentType() == GroupType::Customs;
     m_today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     m_binderNames.clear();
     for (const Segregator& binder : m_baza.state().binders.items())

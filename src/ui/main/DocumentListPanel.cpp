@@ -93,7 +93,7 @@ void DocumentListPanel::applyColumnWidths()
 
 void DocumentListPanel::applySortMarks()
 {
-    const int type = m_baza.currentType();
+    const GroupType type = m_baza.currentType();
     const int code = m_baza.sortColumn(type);
     int section = -1;
     for (int i = 0; i < m_baza.columns.size(); ++i)
@@ -192,13 +192,13 @@ DA_Item* DocumentListPanel::selectedDocument()
 void DocumentListPanel::saveColumns()
 {
     if (!m_state.columnFile.isEmpty() && !m_baza.columns.isEmpty())
-        m_baza.WriteColumnLayout(m_state.columnFile, m_baza.currentType());
+        m_baza.WriteColumnLayout(m_state.columnFile, m_baza.currentStoredType());
 }
 
 void DocumentListPanel::loadColumns()
 {
     if (!m_state.columnFile.isEmpty())
-        m_baza.ReadColumnLayout(m_state.columnFile, m_baza.currentType());
+        m_baza.ReadColumnLayout(m_state.columnFile, m_baza.currentStoredType());
     else
         Columns::completeWithDefaults(m_baza.columns, m_baza.currentType());
 }

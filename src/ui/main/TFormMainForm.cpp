@@ -349,7 +349,7 @@ void TFormMainForm::openConnected(const QString& path)
     m_state.loading = true;
     ArchiveSession::adopt(m_state, m_baza, path);
     fillGroupSelector();
-    m_tools->addXmlButton()->setVisible(m_baza.currentType() == 2);
+    m_tools->addXmlButton()->setVisible(m_baza.currentType() == GroupType::Customs);
     m_listPanel->forgetColumns();
     StartupTiming::mark("groups read");
     PokazListe(QString());
@@ -442,13 +442,13 @@ void TFormMainForm::dropEvent(QDropEvent* event)
     const QStringList files = FileChoice::localFiles(event->mimeData());
     event->acceptProposedAction();
     // Declarations dropped on a customs group are imported; elsewhere a drop does nothing.
-    if (m_baza.currentType() == 2 && !m_state.loading && m_dm.isConnected() && !files.isEmpty())
+    if (m_baza.currentType() == GroupType::Customs && !m_state.loading && m_dm.isConnected() && !files.isEmpty())
         importXmlFiles(files);
 }
 
 void TFormMainForm::SpeedButtonDodajXMLClick()
 {
-    if (m_baza.currentType() != 2 || !m_dm.isConnected())
+    if (m_baza.currentType() != GroupType::Customs || !m_dm.isConnected())
         return;
     const QStringList files = UserDialogs::current().openFiles(QStringLiteral("Dodaj XML"), QStringLiteral("Pliki XML|*.xml"));
     if (!files.isEmpty())
@@ -480,7 +480,7 @@ void TFormMainForm::fillGroupSelector()
 
 void TFormMainForm::applyGroupKindControls()
 {
-    const bool general = m_baza.currentType() != 2;
+    const bool general = m_baza.currentType() != GroupType::Customs;
     m_gate.enableIf(m_menus->import, general);
     m_treePanel->bindersButton()->setVisible(general);
 }
@@ -491,11 +491,12 @@ void TFormMainForm::AdvComboBoxGrupyChange(int index)
         return;
     ZapiszKolumny();
     ZapiszKolumnyPlikow();
-    const int oldType = m_baza.currentType();
+    // Stored types, not kinds: each stored type number has its own column layout.
+    const int oldType = m_baza.currentStoredType();
     m_state.setCurrentGroup(m_top->groups()->itemData(index).toInt());
     keepSettings();
-    const int newType = m_baza.currentType();
-    m_treePanel->bindersButton()->setVisible(newType != 2);
+    const int newType = m_baza.currentStoredType();
+    m_treePanel->bindersButton()->setVisible(m_baza.currentType() != GroupType::Customs);
     if (oldType != newType) {
         m_baza.columns.clear();
         WczytajKolumny();
@@ -519,7 +520,7 @@ void TFormMainForm::AdvComboBoxGrupyChange(int index)
 
 // --- Category tree ---
 
-void TFormMainForm::TreeViewKatChange(int kind, const QString& value, const QString& parentName)
+void TFormMainForm::TreeViewKatChange(FilterKind kind, const QString& value, const QString& parentName)
 {
     if (m_state.loading)
         return;
@@ -558,7 +559,7 @@ void TFormMainForm::wireUpdateCheck()
 
 void TFormMainForm::OdswiezListe(bool rebuildEntries, const QString& selectId)
 {
-    m_tools->addXmlButton()->setVisible(m_baza.currentType() == 2);
+    m_tools->addXmlButton()->setVisible(m_baza.currentType() == GroupType::Customs);
     const bool read = !m_dm.isConnected() || m_baza.RunListQuery(rebuildEntries) != 0;
     PokazListe(selectId);
     if (!read)
@@ -676,7 +677,7 @@ void TFormMainForm::TimerShowInfoDokTimer()
 {
     m_timerInfo->stop();
     DA_Item* doc = selectedDocument();
-    m_attachments->showDocument(doc, ListSummary::infoTitle(doc, m_baza.currentType() == 2));
+    m_attachments->showDocument(doc, ListSummary::infoTitle(doc, m_baza.currentType() == GroupType::Customs));
     showFileTextHit(doc);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/AttachmentCommands.h"
+#include "config/Vocabulary.h"
 #include "app/DocumentCommands.h"
 #include "attachments/DocFiles.h"
 #include "ui/main/CommandGate.h"
@@ -142,7 +143,7 @@ private:
     void fillGroupSelector();
     void applyGroupKindControls();
     void AdvComboBoxGrupyChange(int index);
-    void TreeViewKatChange(int kind, const QString& value, const QString& parentName);
+    void TreeViewKatChange(FilterKind kind, const QString& value, const QString& parentName);
     void ListViewItemsSelectItem();
 
     void ButtonedEditFiltrChange();

@@ -106,7 +106,7 @@ void TFormMainForm::wireAttachments()
     connect(menus.popupFiles, &QMenu::aboutToShow, this, &TFormMainForm::PopupMenuAkcjeZalacznikPopup);
 
     // Files dropped on the panel of a general document become one new attachment.
-    panel->setDropRule([this] { return m_baza.currentType() != 2 && selectedDocument() != nullptr && !m_state.loading; });
+    panel->setDropRule([this] { return m_baza.currentType() != GroupType::Customs && selectedDocument() != nullptr && !m_state.loading; });
     connect(panel, &AttachmentPanel::filesDropped, this, &TFormMainForm::filesDroppedOnAttachments);
 }
 

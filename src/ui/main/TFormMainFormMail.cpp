@@ -32,6 +32,6 @@ void TFormMainForm::ButtonMailClick()
             GetText(QStringLiteral("KOM"), QStringLiteral("Brak załączników lub załączniki nie mają plików!")));
         return;
     }
-    m_mailDialog->PrepareMail(doc->attachments(), m_state.fileFolders(), documentmail::MailName(*doc, m_baza.currentType() == 2), false);
+    m_mailDialog->PrepareMail(doc->attachments(), m_state.fileFolders(), documentmail::MailName(*doc, m_baza.currentType() == GroupType::Customs), false);
     m_mailDialog->exec();
 }

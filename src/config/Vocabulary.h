@@ -1,0 +1,16 @@
+#pragma once
+
+// The archive's vocabulary. Values that reach a file keep their stored numbers.
+
+// A group's type chooses its table and columns. The stored number is kept as read
+// (DA_Grupa::type); only 2 means customs, every other number means general.
+enum class GroupType { General = 1, Customs = 2 };
+
+constexpr GroupType groupTypeOf(int stored)
+{
+    return stored == int(GroupType::Customs) ? GroupType::Customs : GroupType::General;
+}
+
+// What a list filter (a category tree entry) selects on; numbers as in the tree's file
+// and the command line's --kind.
+enum class FilterKind { All = 1, Operation = 3, Procedure = 4, Clearance = 5, BinderFolder = 1000 };
