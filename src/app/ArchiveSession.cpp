@@ -236,11 +236,11 @@ void prepareDictionaries(const QString& folderPath)
         writeEmptyIfMissing(QDir(folderPath).filePath(name));
 }
 
-int repeatOpen(const std::function<int(const QString&)>& attempt, const QString& path)
+OpenOutcome repeatOpen(const std::function<OpenOutcome(const QString&)>& attempt, const QString& path)
 {
     for (int failures = 0; failures < kOpenAttempts; ++failures) {
-        const int result = attempt(failures >= 2 ? QString() : path);
-        if (result == 1 || result == 2)
+        const OpenOutcome result = attempt(failures >= 2 ? QString() : path);
+        if (result != OpenOutcome::Failed)
             return result;
     }
     qCCritical(lcArchive).noquote() << "no archive could be opened after" << kOpenAttempts << "attempts; first asked for"
@@ -249,7 +249,7 @@ int repeatOpen(const std::function<int(const QString&)>& attempt, const QString&
     if (!path.isEmpty())
         text += QStringLiteral("\n\n") + path;
     UserDialogs::current().showMessage(text);
-    return -1;
+    return OpenOutcome::Failed;
 }
 
 } // namespace ArchiveSession

@@ -1,4 +1,5 @@
 #pragma once
+#include "config/Vocabulary.h"
 #include <QString>
 
 #include <functional>
@@ -59,12 +60,12 @@ void prepareDictionaries(const QString& folder);
 // Only the archive file of prepareNewArchive (the portable edition's fixed archive).
 bool ensureArchiveFile(const QString& path, const QString& templatePath);
 
-// Runs attempt(path) until it gives 1 (opened) or 2 (given up). A result of -1 is
+// Runs attempt(path) until it gives Opened or GivenUp. A Failed attempt is
 // retried once with the same path; after that the empty path is passed, which makes
 // the attempt offer the selection dialog instead of failing the same way again. An
 // attempt that keeps failing is not run more than kOpenAttempts times in all: then the
-// failure is logged and told through UserDialogs, and the result is -1.
+// failure is logged and told through UserDialogs, and the result is Failed.
 inline constexpr int kOpenAttempts = 5;
-int repeatOpen(const std::function<int(const QString&)>& attempt, const QString& path);
+OpenOutcome repeatOpen(const std::function<OpenOutcome(const QString&)>& attempt, const QString& path);
 
 } // namespace ArchiveSession

@@ -14,3 +14,10 @@ constexpr GroupType groupTypeOf(int stored)
 // What a list filter (a category tree entry) selects on; numbers as in the tree's file
 // and the command line's --kind.
 enum class FilterKind { All = 1, Operation = 3, Procedure = 4, Clearance = 5, BinderFolder = 1000 };
+
+// How one attempt to open an archive ended: opened, the user gave up, or it failed
+// unexpectedly (the caller may try again).
+enum class OpenOutcome { Failed = -1, Opened = 1, GivenUp = 2 };
+
+// The page "Ustawienia programu" opens on.
+enum class SettingsPage { General = 1, Mail = 2, Groups = 3 };

@@ -144,28 +144,29 @@ TEST(Startup, RepeatOpenNeverLoopsOnUnexpectedFailures)
 {
     struct Case
     {
-        QList<int> resultsForPath;   // results while the given path is passed
-        int resultForDialog;         // result once the dialog is offered (empty path)
-        int expected;
+        QList<OpenOutcome> resultsForPath;   // results while the given path is passed
+        OpenOutcome resultForDialog;         // result once the dialog is offered (empty path)
+        OpenOutcome expected;
         QStringList expectedCalls;
     };
+    constexpr auto Opened = OpenOutcome::Opened, GivenUp = OpenOutcome::GivenUp, Failed = OpenOutcome::Failed;
     const QList<Case> cases = {
-        {{1}, 1, 1, {"a"}},
-        {{2}, 1, 2, {"a"}},
-        {{-1, 1}, 1, 1, {"a", "a"}},
-        {{-1, -1, -1, -1}, 2, 2, {"a", "a", ""}},
-        {{-1, -1}, 1, 1, {"a", "a", ""}},
+        {{Opened}, Opened, Opened, {"a"}},
+        {{GivenUp}, Opened, GivenUp, {"a"}},
+        {{Failed, Opened}, Opened, Opened, {"a", "a"}},
+        {{Failed, Failed, Failed, Failed}, GivenUp, GivenUp, {"a", "a", ""}},
+        {{Failed, Failed}, Opened, Opened, {"a", "a", ""}},
     };
     for (const Case& c : cases) {
         QStringList calls;
-        QList<int> results = c.resultsForPath;
+        QList<OpenOutcome> results = c.resultsForPath;
         int dialogShowings = 0;
-        const int result = ArchiveSession::repeatOpen(
+        const OpenOutcome result = ArchiveSession::repeatOpen(
             [&](const QString& path) {
                 calls << path;
                 if (path.isEmpty())
-                    return ++dialogShowings < 3 ? c.resultForDialog : 2;
-                return results.isEmpty() ? -1 : results.takeFirst();
+                    return ++dialogShowings < 3 ? c.resultForDialog : GivenUp;
+                return results.isEmpty() ? Failed : results.takeFirst();
             },
             QStringLiteral("a"));
         EXPECT_EQ(result, c.expected);
@@ -177,13 +178,13 @@ TEST(Startup, RepeatOpenStopsAnAttemptThatKeepsFailingAndSaysSo)
 {
     RecordingDialogs dialogs;
     QStringList calls;
-    const int result = ArchiveSession::repeatOpen(
+    const OpenOutcome result = ArchiveSession::repeatOpen(
         [&](const QString& path) {
             calls << path;
-            return calls.size() < 100 ? -1 : 2;   // a bound of the test's own
+            return calls.size() < 100 ? OpenOutcome::Failed : OpenOutcome::GivenUp;   // a bound of the test's own
         },
         QStringLiteral("/nie/ma/archiwum.skdb"));
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result, OpenOutcome::Failed);
     QStringList expected = {"/nie/ma/archiwum.skdb", "/nie/ma/archiwum.skdb"};
     while (expected.size() < ArchiveSession::kOpenAttempts)
         expected << QString();

@@ -40,9 +40,9 @@ void EditingDialogs::runBinderManager(const QString& binderId)
     m_binders->exec();
 }
 
-bool EditingDialogs::runSettings(int page)
+bool EditingDialogs::runSettings(SettingsPage page)
 {
-    m_settings->openOnPage(page);
+    m_settings->openOnPage(int(page));
     if (m_settings->exec() != QDialog::Accepted)
         return false;
     // What "Zapisz" took must survive a crash, not wait for the close.

@@ -1,4 +1,5 @@
 #pragma once
+#include "config/Vocabulary.h"
 #include "app/DocumentCommands.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@ public:
     // The settings dialog on a page (1 to 3; another number keeps the last page), modal;
     // true when the user saved. What was saved is written to the settings and group
     // files at once (a failure is shown).
-    bool runSettings(int page);
+    bool runSettings(SettingsPage page);
 
     // Refills "Przenieś do grupy" with one entry per group; a click runs choose(code).
     static void fillGroupMenu(QMenu* menu, const QList<DocumentCommands::GroupEntry>& entries,

@@ -67,7 +67,7 @@
 namespace {
 
 // An open that ended in an exception: kept in the log and told, never swallowed.
-int openFailed(ProgramState& state, const QString& path, const QString& what)
+OpenOutcome openFailed(ProgramState& state, const QString& path, const QString& what)
 {
     state.loading = false;
     qCCritical(lcUi).noquote() << "opening" << ProgramLog::redacted(path) << "failed:"
@@ -78,7 +78,7 @@ int openFailed(ProgramState& state, const QString& path, const QString& what)
     if (!what.isEmpty())
         text += QStringLiteral("\n\n") + what;
     UserDialogs::current().showMessage(text);
-    return -1;
+    return OpenOutcome::Failed;
 }
 
 } // namespace
@@ -284,10 +284,10 @@ void TFormMainForm::FormActivate()
     WczytajKolumnyPlikow();
     StartupTiming::mark("settings and columns read");
 
-    const int result = ArchiveSession::repeatOpen([this](const QString& path) { return OtworzBaze(path); },
-                                                  m_state.settings.databaseFile);
+    const OpenOutcome result = ArchiveSession::repeatOpen([this](const QString& path) { return OtworzBaze(path); },
+                                                          m_state.settings.databaseFile);
     // Given up, or nothing could be opened (already told): no window without an archive.
-    if (result != 1) {
+    if (result != OpenOutcome::Opened) {
         m_abandoned = true;
         close();
         Q_EMIT applicationShouldEnd();
@@ -306,7 +306,7 @@ void TFormMainForm::FormActivate()
     StartupTiming::markNextPaint(m_listPanel->view());
 }
 
-int TFormMainForm::OtworzBaze(const QString& givenPath)
+OpenOutcome TFormMainForm::OtworzBaze(const QString& givenPath)
 {
     try {
         QString path = givenPath;
@@ -314,7 +314,7 @@ int TFormMainForm::OtworzBaze(const QString& givenPath)
             path = Folders::defaultArchivePath(m_state);
             if (!ArchiveSession::ensureArchiveFile(path, m_state.databaseTemplate)) {
                 UserDialogs::current().showMessage(kom("Nie można utworzyć bazy danych!!!") + QStringLiteral(":\n\n") + path);
-                return 2;
+                return OpenOutcome::GivenUp;
             }
         }
         for (;;) {
@@ -332,11 +332,11 @@ int TFormMainForm::OtworzBaze(const QString& givenPath)
             m_dbDialog->setNewDatabasePath(Folders::defaultArchivePath(m_state));
             m_dbDialog->setDatabaseTemplate(m_state.databaseTemplate);
             if (m_dbDialog->runDialog() == -1)
-                return 2;
+                return OpenOutcome::GivenUp;
             path = m_dbDialog->chosenPath();
         }
         openConnected(path);
-        return 1;
+        return OpenOutcome::Opened;
     } catch (const std::exception& e) {
         return openFailed(m_state, givenPath, QString::fromLocal8Bit(e.what()));
     } catch (...) {
@@ -383,10 +383,10 @@ void TFormMainForm::ZmienBaze(const QString& path)
 {
     saveDictionaries();
     const QString previous = m_dm.isConnected() ? m_dm.path() : QString();
-    const int result = ArchiveSession::repeatOpen([this](const QString& p) { return OtworzBaze(p); }, path);
+    const OpenOutcome result = ArchiveSession::repeatOpen([this](const QString& p) { return OtworzBaze(p); }, path);
     // A failed attempt closes the archive that was open; giving up must leave the
     // program working on that archive, not on none.
-    if (result != 1 && !m_dm.isConnected() && !previous.isEmpty() && ArchiveSession::connect(m_dm, m_state, previous))
+    if (result != OpenOutcome::Opened && !m_dm.isConnected() && !previous.isEmpty() && ArchiveSession::connect(m_dm, m_state, previous))
         openConnected(previous);
 }
 

@@ -39,6 +39,12 @@ class FileTextStatus;
 class FileTextWorker;
 struct ProgramState;
 
+namespace reports {
+enum class Kind;
+enum class Scope;
+enum class Orientation;
+} // namespace reports
+
 // The working window: one group of documents at a time, narrowed by the category tree
 // and the search box, with the selected document's attachments below. The window is a
 // frame: the menus and each panel are their own classes; this class wires them.
@@ -58,8 +64,8 @@ public:
     bool startupAbandoned() const { return m_abandoned; }
 
     // Opens the archive at path (empty: offer the selection dialog at once).
-    // 1 opened, 2 given up, -1 unexpected failure (the caller repeats).
-    int OtworzBaze(const QString& path);
+    // Opened, GivenUp, or Failed (unexpected; the caller repeats).
+    OpenOutcome OtworzBaze(const QString& path);
     // "Zmień bazę danych...".
     void Otwrz1Click();
     // Opens the archive at path as "Zmień bazę danych..." does (empty: offer the selection).
@@ -164,7 +170,7 @@ private:
     void wireReports();
     // The Jet imports (TFormMainFormImport.cpp).
     void wireImports();
-    void runReport(int kind, int scope, int orientation);
+    void runReport(reports::Kind kind, reports::Scope scope, reports::Orientation orientation);
     // Menu "Plik" / "Bezpieczeństwo danych" over the copy window.
     void wireBackup();
     // On a server archive: other users' changes refresh the list within seconds.

@@ -164,13 +164,13 @@ void TFormMainForm::SpeedButtonSegregatoryEdytujClick()
 
 void TFormMainForm::SpeedButton5Click()
 {
-    m_editing->runSettings(3);
+    m_editing->runSettings(SettingsPage::Groups);
     fillGroupSelector();
 }
 
 void TFormMainForm::Ustawieniaprogramu1Click()
 {
     // Renamed or hidden groups show in the selector at once, as after the gear button.
-    if (m_editing->runSettings(1))
+    if (m_editing->runSettings(SettingsPage::General))
         fillGroupSelector();
 }

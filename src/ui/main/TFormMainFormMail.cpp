@@ -16,7 +16,7 @@
 void TFormMainForm::wireMail()
 {
     m_mailDialog = new TFormSendMail(m_state.settings, this);
-    m_mailDialog->setSettingsOpener([this] { m_editing->runSettings(2); });
+    m_mailDialog->setSettingsOpener([this] { m_editing->runSettings(SettingsPage::Mail); });
     QPushButton* button = m_attachments->mailButton();
     m_gate.markBuilt(button);
     connect(button, &QPushButton::clicked, this, &TFormMainForm::ButtonMailClick);

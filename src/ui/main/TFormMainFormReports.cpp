@@ -53,7 +53,7 @@ void TFormMainForm::wireReports()
         if (e.kind == Kind::List)
             m_gate.enableIf(action, true);
         connect(action, &QAction::triggered, this,
-                [this, e] { runReport(int(e.kind), int(e.scope), int(e.orientation)); });
+                [this, e] { runReport(e.kind, e.scope, e.orientation); });
     }
     for (const char* submenu : {"RaportListaWszystkie1", "RaportListaZaznaczone1"})
         if (QMenu* menu = m_menus->menu(QString::fromLatin1(submenu)))
@@ -65,7 +65,7 @@ void TFormMainForm::wireReports()
     for (int i = 0; i < popup.size() && i < 3; ++i) {
         m_gate.markBuilt(popup[i]);
         connect(popup[i], &QAction::triggered, this,
-                [this, scope = scopes[i]] { runReport(int(Kind::Details), int(scope), int(Orientation::Upright)); });
+                [this, scope = scopes[i]] { runReport(Kind::Details, scope, Orientation::Upright); });
     }
     connect(m_menus->popupPrint, &QMenu::aboutToShow, this, [this, popup] {
         const qsizetype selected = selectedRows().size();
@@ -77,13 +77,12 @@ void TFormMainForm::wireReports()
     });
 }
 
-void TFormMainForm::runReport(int kind, int scope, int orientation)
+void TFormMainForm::runReport(reports::Kind kind, reports::Scope scope, reports::Orientation orientation)
 {
     reports::Result result;
     {
         WaitCursor wait;
-        result = reports::GenerateReport(m_baza, reports::Kind(kind), reports::Scope(scope),
-                                         reports::Orientation(orientation), selectedRows());
+        result = reports::GenerateReport(m_baza, kind, scope, orientation, selectedRows());
     }
     if (result.status != reports::Result::Written) {
         if (!result.error.isEmpty())
