@@ -462,7 +462,7 @@ void AttachmentCommands::View(const P_DocFile& attachment, int k, const QString&
     const ViewTarget target = ViewTargetFor(attachment, k, pdfProgram, folders);
     if (target.path.isEmpty())
         return;
-    // A failed open shows nothing, as a shell open would.
+    // The window's dialogs name a file no program opened and offer its folder.
     if (!target.program.isEmpty())
         UserDialogs::current().startProgram(target.program, {target.path});
     else
