@@ -3,6 +3,7 @@
 #include "config/ArchiveLayout.h"
 #include "db/ArchiveDatabase.h"
 #include "db/Tables.h"
+#include "db/TrashTable.h"
 #include "db/WriteTransaction.h"
 
 #include <QDir>
@@ -66,13 +67,20 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
     Result r;
     TBazaDM& src = *from.dm;
     TBazaDM& dst = *to.dm;
-    const QStringList tables = {Tables::kCustoms, Tables::kGeneral};
-    qint64 sourceRows[2] = {count(src, tables[0]), count(src, tables[1])};
+    // The trash goes along: its items keep their numbers and their files.
+    QStringList tables = {Tables::kCustoms, Tables::kGeneral, TrashTable::kTable};
+    const QStringList keys = {QStringLiteral("IDDB"), QStringLiteral("IDDB"), QStringLiteral("ID")};
+    qint64 sourceRows[3] = {count(src, tables[0]), count(src, tables[1]), count(src, tables[2])};
+    if (sourceRows[2] < 0) {
+        // A source opened read-only that never had a trash.
+        sourceRows[2] = 0;
+        tables.removeLast();
+    }
     if (sourceRows[0] < 0 || sourceRows[1] < 0) {
         r.error = QStringLiteral("Nie można odczytać dokumentów archiwum %1: %2").arg(src.path(), src.database().lastError().text());
         return r;
     }
-    if (count(dst, tables[0]) != 0 || count(dst, tables[1]) != 0) {
+    if (count(dst, tables[0]) != 0 || count(dst, tables[1]) != 0 || count(dst, TrashTable::kTable) > 0) {
         r.error = QStringLiteral("Archiwum docelowe %1 nie jest puste; kopiowanie łączyłoby dwa archiwa.").arg(dst.path());
         return r;
     }
@@ -83,7 +91,7 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
     const bool sameFolder = QFileInfo(fromFiles).canonicalFilePath() == QFileInfo(toFiles).canonicalFilePath() &&
                             QFileInfo(fromFiles).exists();
     const QStringList files = storedFiles(from.folder);
-    const qint64 total = sourceRows[0] + sourceRows[1] + files.size();
+    const qint64 total = sourceRows[0] + sourceRows[1] + sourceRows[2] + files.size();
     qint64 done = 0;
     QStringList created;
     auto undoFiles = [&] {
@@ -122,9 +130,9 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
         WriteTransaction transaction(dst);
         bool ok = transaction.began();
         QString why = ok ? QString() : dst.lastError();
-        for (int t = 0; ok && t < 2; ++t) {
+        for (int t = 0; ok && t < tables.size(); ++t) {
             const QStringList columns = commonColumns(src, dst, tables[t]);
-            if (!columns.contains(QStringLiteral("IDDB"), Qt::CaseInsensitive)) {
+            if (!columns.contains(keys[t], Qt::CaseInsensitive)) {
                 ok = false;
                 why = QStringLiteral("nie można odczytać kolumn tabeli %1").arg(tables[t]);
                 break;
@@ -133,7 +141,7 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
             read.setForwardOnly(true);
             QSqlQuery write = dst.newQuery();
             const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(QChar(','));
-            ok = read.exec(QStringLiteral("select %1 from %2 order by IDDB").arg(columns.join(QChar(',')), tables[t])) &&
+            ok = read.exec(QStringLiteral("select %1 from %2 order by %3").arg(columns.join(QChar(',')), tables[t], keys[t])) &&
                  write.prepare(QStringLiteral("insert into %1 (%2) values (%3)").arg(tables[t], columns.join(QChar(',')), marks));
             if (!ok)
                 why = read.lastError().isValid() ? read.lastError().text() : write.lastError().text();
@@ -155,9 +163,9 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
         }
         // New documents on the server continue after the highest copied number.
         if (ok && dst.isServer())
-            for (const QString& t : tables)
-                ok = ok && dst.Execute(QStringLiteral("select setval(pg_get_serial_sequence(lower('%1'), 'iddb'), "
-                                                      "coalesce(max(IDDB), 0) + 1, false) from %1").arg(t), true);
+            for (int t = 0; t < tables.size(); ++t)
+                ok = ok && dst.Execute(QStringLiteral("select setval(pg_get_serial_sequence(lower('%1'), lower('%2')), "
+                                                      "coalesce(max(%2), 0) + 1, false) from %1").arg(tables[t], keys[t]), true);
         if (ok && !transaction.commit()) {
             ok = false;
             why = dst.lastError();
@@ -187,6 +195,7 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
     // The check: as many documents and every file, byte for byte the same size.
     r.customs = int(count(dst, tables[0]));
     r.general = int(count(dst, tables[1]));
+    r.trash = int(qMax<qint64>(0, count(dst, TrashTable::kTable)));
     int present = 0;
     for (const QString& name : files) {
         const QFileInfo a(pathInside(fromFiles, name)), b(pathInside(toFiles, name));
@@ -194,7 +203,7 @@ ArchiveCopy::Result ArchiveCopy::copy(const Side& from, const Side& to, const Pr
             ++present;
     }
     r.files = present;
-    if (r.customs != sourceRows[0] || r.general != sourceRows[1] || present != files.size()) {
+    if (r.customs != sourceRows[0] || r.general != sourceRows[1] || r.trash != sourceRows[2] || present != files.size()) {
         r.error = QStringLiteral("Kopia nie zgadza się ze źródłem: dokumenty celne %1 z %2, ogólne %3 z %4, pliki %5 z %6.")
                       .arg(r.customs).arg(sourceRows[0]).arg(r.general).arg(sourceRows[1]).arg(present).arg(files.size());
         return r;

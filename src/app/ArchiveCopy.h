@@ -7,7 +7,7 @@
 class TBazaDM;
 
 // Copies a whole archive into an empty one, between a file and a server either way:
-// every document of both tables with its number (IDDB), the stored files and the group
+// every document of both tables with its number (IDDB), the trash, the stored files and the group
 // and binder files. Counts are compared at the end; a failure leaves the target's tables
 // empty and removes the files this copy put there.
 class ArchiveCopy
@@ -24,6 +24,7 @@ public:
         QString error;
         int customs = 0;
         int general = 0;
+        int trash = 0;     // items of the trash
         int files = 0;
         QStringList notes;   // things the user should know; nothing failed
     };

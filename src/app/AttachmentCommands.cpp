@@ -1,4 +1,5 @@
 #include "app/AttachmentCommands.h"
+#include "app/ArchiveTrash.h"
 #include "app/StoredFileRule.h"
 
 #include "attachments/AttachmentMerge.h"
@@ -201,12 +202,14 @@ bool AttachmentCommands::RemoveFile(DA_Item& doc, int i, int k)
     if (!validAttachment(doc, i) || k < 0 || k >= doc.attachments().at(i).Files.size())
         return false;
     const P_DocFiles before = doc.attachments();
-    const QString storedName = doc.attachments().at(i).Files.at(k).StoredName;
+    ArchiveTrash trash(m_baza);
+    TrashTable::Entry item = trash.fileItem(doc, i, before.at(i), before.at(i).Files.at(k), k);
     doc.attachments()[i].RemoveFile(k);
     if (!Save(doc, before))
         return false;
-    // A damaged list may name another document's file: that one stays.
-    StoredFileRule(m_baza).DeleteIfUnlisted(storedName);
+    // The file stays on disk, listed by its trash item.
+    m_lastTrashOperation = ArchiveTrash::newOperation();
+    trash.put(item, m_lastTrashOperation);
     return true;
 }
 
@@ -215,12 +218,50 @@ bool AttachmentCommands::DeleteAttachment(DA_Item& doc, int i)
     if (!validAttachment(doc, i))
         return false;
     const P_DocFiles before = doc.attachments();
-    P_DocFile removed = doc.attachments().at(i);
+    ArchiveTrash trash(m_baza);
+    TrashTable::Entry item = trash.attachmentItem(doc, i, before.at(i));
     doc.attachments().RemoveAttachment(i);
-    // The files go only once the record no longer names them.
     if (!Save(doc, before))
         return false;
-    StoredFileRule(m_baza).DeleteUnlisted(removed);
+    m_lastTrashOperation = ArchiveTrash::newOperation();
+    trash.put(item, m_lastTrashOperation);
+    return true;
+}
+
+bool AttachmentCommands::SaveEdited(DA_Item& doc, const P_DocFiles& before, const P_DocFile& removed)
+{
+    // Taken before the save: it drops the read text of the files it no longer lists.
+    m_lastTrashOperation.clear();
+    struct Kept
+    {
+        qsizetype attachment, file;
+        TrashTable::Entry item;
+    };
+    ArchiveTrash trash(m_baza);
+    QList<Kept> kept;
+    QStringList fresh;
+    for (const P_FileItem& f : removed.Files) {
+        bool listed = false;
+        for (qsizetype i = 0; i < before.size() && !listed; ++i)
+            for (qsizetype k = 0; k < before.at(i).Files.size() && !listed; ++k)
+                if (before.at(i).Files.at(k).StoredName == f.StoredName) {
+                    kept.append({i, k, trash.fileItem(doc, int(i), before.at(i), f, int(k))});
+                    listed = true;
+                }
+        if (!listed)
+            fresh << f.StoredName;   // copied in by the editor and removed again
+    }
+    const bool saved = Save(doc, before);
+    for (const QString& name : std::as_const(fresh))
+        StoredFileRule(m_baza).DeleteIfUnlisted(name);
+    if (!saved || kept.isEmpty())
+        return saved;
+    // In the order of their places, so that an undo puts each back where it was.
+    std::sort(kept.begin(), kept.end(),
+              [](const Kept& a, const Kept& b) { return a.attachment != b.attachment ? a.attachment < b.attachment : a.file < b.file; });
+    m_lastTrashOperation = ArchiveTrash::newOperation();
+    for (Kept& k : kept)
+        trash.put(k.item, m_lastTrashOperation);
     return true;
 }
 

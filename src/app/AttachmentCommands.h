@@ -69,10 +69,16 @@ public:
     bool AppendFromFiles(DA_Item& doc, const QStringList& files);
     // Files from disk into attachment i.
     bool AddFilesTo(DA_Item& doc, int i, const QStringList& files);
-    // File k of attachment i: entry removed, document saved, then the file deleted.
+    // File k of attachment i: entry removed, document saved, then the file kept in the trash.
     bool RemoveFile(DA_Item& doc, int i, int k);
-    // Attachment i: entry removed, document saved, then its files deleted.
+    // Attachment i: entry removed, document saved, then it is kept in the trash with its files.
     bool DeleteAttachment(DA_Item& doc, int i);
+    // Saves doc after the attachment editor changed it from before: the files the editor
+    // removed that the document listed go into the trash; copies it made and removed
+    // again are deleted.
+    bool SaveEdited(DA_Item& doc, const P_DocFiles& before, const P_DocFile& removed);
+    // The last delete of these commands that went into the trash (empty: none).
+    const QString& lastTrashOperation() const { return m_lastTrashOperation; }
     // "Zamień na PDF" on files (indices) of attachment i, saved.
     bool MergeFiles(DA_Item& doc, int i, const QList<int>& files);
 
@@ -119,4 +125,5 @@ private:
     void letGo(const QString& folder, const QString& storedName);
 
     DA_Baza& m_baza;
+    QString m_lastTrashOperation;
 };

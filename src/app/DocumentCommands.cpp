@@ -1,6 +1,6 @@
 #include "app/DocumentCommands.h"
 #include "app/ArchiveSession.h"
-#include "app/StoredFileRule.h"
+#include "app/ArchiveTrash.h"
 #include "config/ProgramState.h"
 #include "base/UserDialogs.h"
 #include "db/Columns.h"
@@ -160,20 +160,13 @@ CommandResult DocumentCommands::Delete(const QStringList& ids)
         return result;
     if (!ask(GetText(kKom, QStringLiteral("Czy usunąć wszystkie zaznaczone pozycje?"))))
         return result;
+    // Into the trash, each with its delete in one transaction; one undo brings all back.
+    const QString operation = ArchiveTrash::newOperation();
+    ArchiveTrash trash(m_baza);
     for (const QString& id : ids) {
-        // The stored attachment list is the one whose files belong to the document.
-        DA_Item stored;
-        {
-            WriteTransaction transaction(m_baza.dm());
-            const bool loaded = transaction.began() && m_baza.LoadById(id, stored);
-            if (!transaction.began() || m_baza.Delete(id) != 1 || !transaction.commit())
-                continue;
-            if (!loaded)
-                if (const DA_Item* item = listed(id))
-                    stored.attachments() = item->attachments();
-        }
-        // A damaged list may name a file of another document: that one stays.
-        StoredFileRule(m_baza).DeleteUnlisted(stored.attachments());
+        if (!trash.moveDocument(m_baza.table(), id, operation))
+            continue;
+        result.trashOperation = operation;
         auto& records = m_baza.items.records;
         for (qsizetype i = 0; i < records.size(); ++i)
             if (records.at(i).id() == id) {

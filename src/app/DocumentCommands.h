@@ -17,6 +17,7 @@ struct CommandResult
     bool showList = false;      // show the loaded list again, selecting selectId (PokazListe)
     QString selectId;
     bool rebuildTree = false;   // rebuild the category tree (OdswiezDrzewo)
+    QString trashOperation;     // a delete that went into the trash and can be undone
 };
 
 // Shows a document in the editor of its group type; true when the user saved. The

@@ -5,6 +5,7 @@
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
+#include "db/TrashTable.h"
 
 #include <QFile>
 
@@ -14,7 +15,8 @@ bool StoredFileRule::StillListed(const QString& storedName)
 {
     if (storedName.isEmpty())
         return false;
-    return !m_store.dm().isConnected() || m_store.StoredNameListed(storedName);
+    return !m_store.dm().isConnected() || m_store.StoredNameListed(storedName) ||
+           TrashTable::lists(m_store.dm(), storedName);
 }
 
 bool StoredFileRule::DeleteIfUnlisted(const QString& storedName)

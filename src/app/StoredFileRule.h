@@ -14,8 +14,9 @@ class StoredFileRule
 public:
     explicit StoredFileRule(DA_Baza& store);
 
-    // Whether anything of the archive still lists the stored name. When that cannot be
-    // told (no open archive, a failed read) the answer is yes: the file is kept.
+    // Whether anything of the archive still lists the stored name: a document or an item
+    // of the trash. When that cannot be told (no open archive, a failed read) the answer
+    // is yes: the file is kept.
     bool StillListed(const QString& storedName);
 
     // Deletes the stored file unless something lists it; a name that would leave the

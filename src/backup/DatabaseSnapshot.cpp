@@ -3,6 +3,7 @@
 #include "attachments/DocFiles.h"
 #include "db/ArchiveDatabase.h"
 #include "db/Tables.h"
+#include "db/TrashTable.h"
 
 #include <QSet>
 
@@ -55,11 +56,12 @@ bool hasTable(sqlite3* db, const QString& table, bool* has)
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-// The plain stored names every document of the snapshot lists, each once, in order met.
+// The plain stored names every document and trash item of the snapshot lists, each
+// once, in order met.
 bool listedNames(sqlite3* db, QStringList* names)
 {
     QSet<QString> seen;
-    for (const QString& table : {Tables::kGeneral, Tables::kCustoms}) {
+    for (const QString& table : {Tables::kGeneral, Tables::kCustoms, TrashTable::kTable}) {
         bool has = false;
         if (!hasTable(db, table, &has))
             return false;

@@ -1,6 +1,6 @@
 // Verbs that read and change the archive: init, groups, add, edit, attach, show, delete, list.
 #include "app/ArchiveSession.h"
-#include "app/StoredFileRule.h"
+#include "app/ArchiveTrash.h"
 #include "config/ArchiveAddress.h"
 #include "config/ArchiveLayout.h"
 #include "config/Groups.h"
@@ -250,13 +250,11 @@ int deleteVerb(CliInvocation& inv)
     DA_Item item;
     if (!archive.openDocument(inv, args, item, true) || !noExtraArguments(inv, args))
         return 1;
-    if (archive.store->Delete(item.id()) != 1)
-        return cli::fail(inv, QStringLiteral("the document could not be deleted"));
-    if (!archive.commitWrite(inv))
-        return 1;
-    // The row is gone: now its files, unless another document lists one of them.
-    StoredFileRule(*archive.store).DeleteUnlisted(item.attachments());
-    return 0;
+    QString why;
+    // Into the trash, in the command's write transaction.
+    if (!ArchiveTrash(*archive.store).moveDocument(archive.store->table(), item.id(), ArchiveTrash::newOperation(), &why))
+        return cli::fail(inv, QStringLiteral("the document could not be deleted: %1").arg(why));
+    return archive.commitWrite(inv) ? 0 : 1;
 }
 
 QString tsvCell(QString text)
@@ -328,6 +326,6 @@ CLI_VERB("add", "add --group N --set FIELD=TEXT...     add a document, print its
 CLI_VERB("edit", "edit ID --group N --set FIELD=TEXT... change fields of a document", editVerb);
 CLI_VERB("attach", "attach ID --group N [--code T] [--number T] [--notes T] FILE...", attachVerb);
 CLI_VERB("show", "show ID --group N                     print a document as JSON", showVerb);
-CLI_VERB("delete", "delete ID --group N                   delete a document and its stored files", deleteVerb);
+CLI_VERB("delete", "delete ID --group N                   move a document with its files into the trash", deleteVerb);
 CLI_VERB("list", "list --group N [--kind K --value V --binder B] [--search TEXT]\n"
                  "       [--sort CODE [--desc]] [--columns CODE,...] [--format tsv|json|csv]", listVerb);

@@ -1,7 +1,7 @@
 // Verbs on one attachment's files: add-files, remove-file, merge-files, export-file.
 // They run the window's attachment commands; an error changes nothing.
 #include "app/AttachmentCommands.h"
-#include "app/StoredFileRule.h"
+#include "app/ArchiveTrash.h"
 #include "base/PathInside.h"
 #include "attachments/AttachmentMerge.h"
 #include "cli/CliArchive.h"
@@ -212,25 +212,22 @@ int removeFile(CliInvocation& inv)
         return 1;
     // Later tries find the file by its stored name: another program may have moved it.
     const QString storedName = t.item.attachments().at(t.attachment).Files.at(first).StoredName;
-    P_DocFile removed;
     const auto change = [&](cli::CapturedMessages& messages) {
         const int k = fileIndex(t.item.attachments().at(t.attachment), storedName);
         if (k < 0)
             return fileGone(inv, t);
         const P_DocFiles before = t.item.attachments();
-        removed = P_DocFile();
-        removed.Files.append(t.item.attachments().at(t.attachment).Files.at(k));
+        // The file goes into the trash in the same transaction as the save that drops it.
+        ArchiveTrash trash(*t.archive.store);
+        TrashTable::Entry kept = trash.fileItem(t.item, t.attachment, before.at(t.attachment), before.at(t.attachment).Files.at(k), k);
         t.item.attachments()[t.attachment].RemoveFile(k);
         AttachmentCommands commands(*t.archive.store);
-        return savedOrConflict(t, commands.Save(t.item, before), messages, inv);
+        const int rc = savedOrConflict(t, commands.Save(t.item, before), messages, inv);
+        if (rc == kSaved && !trash.put(kept, ArchiveTrash::newOperation()))
+            return cli::fail(inv, QStringLiteral("the file could not be moved to the trash: %1").arg(t.archive.dm.lastError()));
+        return rc;
     };
-    return changeWithRetries(inv, t, change, [&] {
-        if (!t.archive.commitWrite(inv))
-            return 1;
-        // The stored file goes only once the committed row no longer names it.
-        StoredFileRule(*t.archive.store).DeleteUnlisted(removed);
-        return 0;
-    });
+    return changeWithRetries(inv, t, change, [&] { return t.archive.commitWrite(inv) ? 0 : 1; });
 }
 
 int mergeFiles(CliInvocation& inv)
@@ -323,7 +320,7 @@ int exportFile(CliInvocation& inv)
 CLI_VERB(QStringLiteral("add-files"),
          QStringLiteral("add-files ID --group N --attachment I FILE...   copy files into attachment I (from 1)"), addFiles);
 CLI_VERB(QStringLiteral("remove-file"),
-         QStringLiteral("remove-file ID --group N --attachment I --file K  remove file K and its stored file"),
+         QStringLiteral("remove-file ID --group N --attachment I --file K  remove file K into the trash"),
          removeFile);
 CLI_VERB(QStringLiteral("merge-files"),
          QStringLiteral("merge-files ID --group N --attachment I --files K,K,...\n"

@@ -85,6 +85,7 @@ int copyArchive(CliInvocation& inv)
     inv.out << target.path() << '\n'
             << "customs documents: " << r.customs << '\n'
             << "general documents: " << r.general << '\n'
+            << "trash items: " << r.trash << '\n'
             << "files: " << r.files << '\n';
     return 0;
 }

@@ -50,6 +50,7 @@ Settings Settings::read(const QString& path)
     s.checkNewVersion = ini.readBool(kOgolne, QStringLiteral("SprawdzNowaWersja"), s.checkNewVersion);
     s.maximiseAtStart = ini.readBool(kOgolne, QStringLiteral("MaxStart"), s.maximiseAtStart);
     s.searchFileText = ini.readBool(kOgolne, QStringLiteral("SzukajWTresciPlikow"), s.searchFileText);
+    s.trashDays = qMax(0, ini.readInt(kOgolne, QStringLiteral("KoszDni"), s.trashDays));
     s.databaseFile = ini.readString(kBaza, QStringLiteral("Plik"));
     s.backupFolder = ini.readString(kBaza, QStringLiteral("BackupFolder"));
     s.pdfProgram = ini.readString(kBaza, QStringLiteral("PDFEXE"));
@@ -95,6 +96,7 @@ bool Settings::write(const QString& path) const
     ini.writeBool(kOgolne, QStringLiteral("SprawdzNowaWersja"), checkNewVersion);
     ini.writeBool(kOgolne, QStringLiteral("MaxStart"), maximiseAtStart);
     ini.writeBool(kOgolne, QStringLiteral("SzukajWTresciPlikow"), searchFileText);
+    ini.writeInt(kOgolne, QStringLiteral("KoszDni"), trashDays);
     ini.writeString(kBaza, QStringLiteral("Plik"), databaseFile);
     ini.writeString(kBaza, QStringLiteral("BackupFolder"), backupFolder);
     ini.writeString(kBaza, QStringLiteral("PDFEXE"), pdfProgram);

@@ -8,6 +8,7 @@ struct Settings
     bool checkNewVersion = true;      // SprawdzNowaWersja
     bool maximiseAtStart = true;      // MaxStart
     bool searchFileText = true;       // SzukajWTresciPlikow: the search box also looks into the files' text
+    int trashDays = 30;               // KoszDni: trash items older than this go for good at start; 0 keeps them
     // Baza
     QString databaseFile;             // Plik
     QString backupFolder;             // BackupFolder

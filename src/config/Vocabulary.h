@@ -21,3 +21,12 @@ enum class OpenOutcome { Failed = -1, Opened = 1, GivenUp = 2 };
 
 // The page "Ustawienia programu" opens on.
 enum class SettingsPage { General = 1, Mail = 2, Groups = 3 };
+
+// What a trash item holds; the number is stored in the trash table.
+enum class TrashKind { Document = 1, Attachment = 2, File = 3 };
+
+// The word the command line prints for a trash item's kind.
+constexpr const char* trashKindWord(TrashKind kind)
+{
+    return kind == TrashKind::Document ? "document" : kind == TrashKind::Attachment ? "attachment" : "file";
+}

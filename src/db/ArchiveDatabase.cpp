@@ -4,6 +4,7 @@
 #include "config/ServerPasswords.h"
 #include "db/CheckAtOpen.h"
 #include "db/FileTextTable.h"
+#include "db/TrashTable.h"
 #include "db/PostgresDialect.h"
 #include "db/Tables.h"
 
@@ -419,6 +420,7 @@ void TBazaDM::checkSchema()
     } else {
         checkSearchIndex();
     }
+    TrashTable::ensure(*this);
     const auto fileText = FileTextTable::ensure(*this);
     m_fileTextTable = fileText != FileTextTable::Readiness::None;
     m_fileTextIndex = fileText == FileTextTable::Readiness::TableAndIndex;

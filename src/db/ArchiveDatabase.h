@@ -27,6 +27,8 @@ public:
     bool Connect(const QString& path);
     // A password for the next Connect to a server only (typed by the user).
     void setServerPassword(const QString& password) { m_serverPassword = password; }
+    // What a second connection of this program to the same server archive needs.
+    const QString& serverPassword() const { return m_serverPassword; }
     // After a failed Connect to a server: whether it asked for a (different) password.
     bool needsPassword() const { return m_needsPassword; }
     // Whether the open archive lives on a database server.

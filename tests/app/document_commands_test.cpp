@@ -1,3 +1,4 @@
+#include "app/ArchiveTrash.h"
 #include "EditingRig.h"
 #include "TestFolders.h"
 #include "db/Columns.h"
@@ -202,7 +203,7 @@ TEST(DocumentCommandsCopy, CopyRepeatsEveryFieldWithoutAttachments)
     EXPECT_EQ(rig.stored(original.id()).attachments().CountFiles(), 1);
 }
 
-TEST(DocumentCommandsDelete, ThreeSelectedDocumentsGoWithTheirFiles)
+TEST(DocumentCommandsDelete, ThreeSelectedDocumentsGoIntoTheTrashWithTheirFiles)
 {
     Rig rig;
     testsupport::TempFolder src;
@@ -249,12 +250,20 @@ TEST(DocumentCommandsDelete, ThreeSelectedDocumentsGoWithTheirFiles)
     const CommandResult result = rig.commands->Delete(ids);
     EXPECT_TRUE(result.refreshList);
     EXPECT_TRUE(result.selectId.isEmpty());
-    for (const QString& f : files)
-        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    EXPECT_FALSE(result.trashOperation.isEmpty()) << "one delete, one undo";
+    for (const QString& f : files.mid(1))
+        EXPECT_TRUE(QFile::exists(f)) << "kept in the trash: " << f.toStdString();
     EXPECT_TRUE(QFile::exists(keptFile));
     rig.store().RunListQuery();
     ASSERT_EQ(rig.store().items.records.size(), 1);
     EXPECT_EQ(rig.store().items.records[0].name, "Dok 3");
+    EXPECT_EQ(ArchiveTrash(rig.store()).items().size(), 3);
+
+    // The trash let go: the files go, the one another document lists stays.
+    EXPECT_EQ(ArchiveTrash(rig.store()).empty(), 3);
+    for (const QString& f : files)
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFile::exists(keptFile));
 }
 
 TEST(DocumentCommandsMove, ToAnotherGroupAfterTheQuestion)

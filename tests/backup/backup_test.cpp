@@ -1,6 +1,10 @@
 // Making a copy: what goes in, how it is stored, its name, and what a stopped or
 // failed copy leaves behind.
 #include "BackupRig.h"
+#include "app/ArchiveTrash.h"
+#include "config/Folders.h"
+#include "db/DocumentStore.h"
+#include "db/Tables.h"
 #include "backup/ArchiveBackup.h"
 #include "backup/ArchiveRestore.h"
 #include "backup/CopyName.h"
@@ -362,4 +366,39 @@ TEST(Backup, AnyLinuxFileNameRoundTrips)
     EXPECT_EQ(treeOf(restored.file("Skrytnik/ZV_Files")), treeOf(source.file("ZV_Files")));
     for (const QString& name : names)
         EXPECT_EQ(testsupport::readAll(restored.file("Skrytnik/ZV_Files/" + name)), name.toUtf8()) << name.toStdString();
+}
+
+TEST(Backup, TheTrashGoesIntoTheCopyAndComesBackWithItsFiles)
+{
+    ArchiveWithFiles a;
+    a.archive.state.setCurrentGroup(1);
+    DA_Item deleted;
+    deleted.name = QStringLiteral("Skan umowy");
+    P_DocFile scan;
+    scan.Files.append({QStringLiteral("strona 1"), QStringLiteral("{A1}.jpg")});
+    deleted.attachments().append(scan);
+    ASSERT_EQ(a.archive.store->Save(deleted), 1);
+    ASSERT_TRUE(ArchiveTrash(*a.archive.store).moveDocument(Tables::kGeneral, deleted.id(), ArchiveTrash::newOperation()));
+
+    TempFolder out;
+    const ArchiveBackup::Outcome done = ArchiveBackup::make(a.archive.path, copyIn(out), JobControl{});
+    ASSERT_EQ(done.status, ArchiveBackup::Outcome::Done) << done.message.toStdString();
+    EXPECT_EQ(done.message, QStringLiteral("Kopia została utworzona.")) << "no file of the trash is missing";
+    TempFolder restored;
+    const ArchiveRestore::Outcome back = ArchiveRestore::restore(copyIn(out), restored.path(), JobControl{});
+    ASSERT_EQ(back.status, ArchiveRestore::Outcome::Done) << back.message.toStdString();
+
+    ProgramState state;
+    Folders::adoptArchive(state, back.databasePath);
+    state.setCurrentGroup(1);
+    TBazaDM dm;
+    ASSERT_TRUE(dm.Connect(back.databasePath));
+    DA_Baza store(dm, state);
+    ArchiveTrash trash(store);
+    ASSERT_EQ(trash.items().size(), 1);
+    ASSERT_TRUE(trash.restore(trash.items().first().id).ok);
+    DA_Item back2;
+    ASSERT_TRUE(store.LoadById(deleted.id(), back2));
+    EXPECT_EQ(back2.name, QStringLiteral("Skan umowy"));
+    EXPECT_EQ(testsupport::readAll(back2.attachments().at(0).FilePath(0, state.attachmentFolder)), a.stored.value("{A1}.jpg"));
 }

@@ -100,7 +100,7 @@ TEST_P(CliArchiveFixture, AddEditShowByCodeAndColumnName)
     EXPECT_EQ(c["UWAGI"].toString(), "uwagi celne");
 }
 
-TEST_P(CliArchiveFixture, AttachCopiesFilesAndDeleteRemovesThem)
+TEST_P(CliArchiveFixture, AttachCopiesFilesAndDeleteKeepsThemInTheTrash)
 {
     const QString id = add(2, {"1001=Polisa"});
     testsupport::writeAll(dir.file("skan.jpg"), "jpeg bytes");
@@ -115,10 +115,13 @@ TEST_P(CliArchiveFixture, AttachCopiesFilesAndDeleteRemovesThem)
     const QString stored = dir.file("ZV_Files/" + files[1].toObject()["stored"].toString());
     EXPECT_EQ(testsupport::readAll(stored), "pdf bytes");
 
+    // A delete moves it into the trash: the files stay until the trash lets them go.
     ASSERT_EQ(cli({"delete", id, "--group", "2"}), 0);
+    EXPECT_NE(cli({"show", id, "--group", "2"}), 0);
+    EXPECT_EQ(testsupport::readAll(stored), "pdf bytes");
+    ASSERT_EQ(cli({"trash", "empty"}), 0);
     EXPECT_FALSE(QFile::exists(stored));
     EXPECT_TRUE(QDir(dir.file("ZV_Files")).isEmpty());
-    EXPECT_NE(cli({"show", id, "--group", "2"}), 0);
 }
 
 TEST_P(CliArchiveFixture, ListFormatsFiltersAndSort)

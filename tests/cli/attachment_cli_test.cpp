@@ -78,6 +78,8 @@ TEST_F(AttachmentCli, AddMergeExportAndRemoveFiles)
 
     ASSERT_EQ(cli({"remove-file", id, "--group", "1", "--attachment", "1", "--file", "4"}), 0);
     EXPECT_EQ(files(1).size(), 3);
+    EXPECT_EQ(stored().size(), 4) << "the removed file waits in the trash";
+    ASSERT_EQ(cli({"trash", "empty"}), 0);
     EXPECT_EQ(stored().size(), 3);
 }
 

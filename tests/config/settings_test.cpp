@@ -22,6 +22,7 @@ TEST(Settings, MissingFileGivesDefaults)
     EXPECT_EQ(s.docColumn[0], 1001);
     EXPECT_EQ(s.docColumn[1], 5);
     EXPECT_FALSE(s.docAsc[1]);
+    EXPECT_EQ(s.trashDays, 30);
 }
 
 TEST(Settings, WritesEveryKeyInOrderAndReadsBack)
@@ -34,9 +35,10 @@ TEST(Settings, WritesEveryKeyInOrderAndReadsBack)
     s.currentGroup = 6;
     s.reportHeader = QStringLiteral("Biuro Łódź");
     s.docAsc[0] = false;
+    s.trashDays = 0;
     ASSERT_TRUE(s.write(path));
     const QString text = QString::fromUtf8(testsupport::readAll(path));
-    const QStringList order = {"[Ogolne]", "SprawdzNowaWersja=1", "MaxStart=1", "[Baza]", "Plik=", "BackupFolder=",
+    const QStringList order = {"[Ogolne]", "SprawdzNowaWersja=1", "MaxStart=1", "KoszDni=0", "[Baza]", "Plik=", "BackupFolder=",
                                "PDFEXE=", "[Poczta]", "SMTPSerwer=", "SMTPUser=", "gSMTPSSL=0", "gSMTPZapiszHaslo=0",
                                "gRaportListaZakresRaportuPokazNaWydruku=1", "gRaportListaPodsumowanieRaportuPokazNaWydruku=1",
                                "SMTPPass=", "SMTPPort=465", "SMTPOd=", "SMTPEmail=", "SMTPKopiaDo=", "MailTemat=",
@@ -54,6 +56,7 @@ TEST(Settings, WritesEveryKeyInOrderAndReadsBack)
     EXPECT_EQ(back.smtpPort, 465);
     EXPECT_EQ(back.reportHeader, s.reportHeader);
     EXPECT_FALSE(back.docAsc[0]);
+    EXPECT_EQ(back.trashDays, 0) << "0 keeps trash items until the trash is emptied";
 }
 
 TEST(Settings, TemplatesSurviveLineBreaksOfEveryKind)

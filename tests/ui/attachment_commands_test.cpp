@@ -1,6 +1,7 @@
 // The attachment commands of the main window and the attachment editor, on a real
 // archive with real files: adding, viewing, cutting and pasting, detaching, merging,
 // drops, and what happens when a file or a save fails.
+#include "app/ArchiveTrash.h"
 #include "UiRig.h"
 #include "TestFolders.h"
 #include "app/AttachmentCommands.h"
@@ -255,20 +256,32 @@ TEST(AttachmentCommands, DetachAndInsertMovesTheWholeAttachmentWithItsFiles)
     EXPECT_FALSE(r.rig.find<QAction>("Wstawwypietyzalacznik1")->isEnabled());
 }
 
-TEST(AttachmentCommands, RemovingAFileAndAnAttachmentDeletesTheirStoredFiles)
+TEST(AttachmentCommands, RemovingAFileAndAnAttachmentMovesThemIntoTheTrashAndCofnijBringsThemBack)
 {
     AttRig r;
     const QString id = r.show({r.attachment("A", {r.jpg1, r.jpg2}), r.attachment("B", {r.txt})});
+    const QStringList files = r.storedFiles();
+    auto* undo = r.rig.find<QPushButton>("ButtonCofnij");
+    EXPECT_FALSE(undo->isVisibleTo(&r.rig.window));
     r.selectFileRow(1);   // second file of "A"
     r.dialogs.answers = {UserDialogs::Yes};
     r.click("ButtonUsunPrzypisanie");
     EXPECT_EQ(r.stored(id).attachments().at(0).Files.size(), 1);
-    EXPECT_EQ(r.storedFiles().size(), 2);
+    EXPECT_TRUE(undo->isVisibleTo(&r.rig.window));
     r.selectFileRow(1);   // "B"
     r.dialogs.answers = {UserDialogs::Yes};
     r.click("ButtonUsun");
     EXPECT_EQ(r.stored(id).attachments().size(), 1);
-    EXPECT_EQ(r.storedFiles().size(), 1);
+    EXPECT_EQ(r.storedFiles(), files) << "kept while in the trash";
+    EXPECT_EQ(ArchiveTrash(r.rig.baza).items().size(), 2);
+
+    // Cofnij takes back the last delete; the one before stays in the trash.
+    undo->click();
+    EXPECT_FALSE(undo->isVisibleTo(&r.rig.window));
+    ASSERT_EQ(r.stored(id).attachments().size(), 2);
+    EXPECT_EQ(r.stored(id).attachments().at(1).Code, "B");
+    EXPECT_EQ(r.rig.window.selectedDocument()->attachments().size(), 2) << "the window shows it back";
+    EXPECT_EQ(ArchiveTrash(r.rig.baza).items().size(), 1);
 }
 
 TEST(AttachmentCommands, AFileThatCannotBeCopiedIsNamedAndAFailedSaveLeavesNoCopy)
@@ -313,7 +326,7 @@ TEST(AttachmentCommands, FilesDroppedOnThePanelBecomeOneNewAttachment)
     delete mime;
 }
 
-TEST(AttachmentCommands, AFileRemovedInTheEditorIsDeletedOnlyOnceTheSaveWentThrough)
+TEST(AttachmentCommands, AFileRemovedInTheEditorGoesIntoTheTrashOnlyOnceTheSaveWentThrough)
 {
     for (const bool saveFails : {false, true}) {
         SCOPED_TRACE(saveFails ? "save fails" : "save works");
@@ -333,7 +346,8 @@ TEST(AttachmentCommands, AFileRemovedInTheEditorIsDeletedOnlyOnceTheSaveWentThro
         });
         r.click("ButtonEdytuj");
         EXPECT_EQ(r.stored(id).attachments().at(0).Files.size(), saveFails ? 2 : 1);
-        EXPECT_EQ(QFileInfo::exists(removedPath), saveFails) << "a listed file is never deleted";
+        EXPECT_TRUE(QFileInfo::exists(removedPath)) << "listed by the document or by the trash";
+        EXPECT_EQ(ArchiveTrash(r.rig.baza).items().size(), saveFails ? 0 : 1);
         EXPECT_TRUE(QFileInfo::exists(keptPath));
         if (saveFails) {
             EXPECT_TRUE(r.dialogs.messages.last().startsWith("Nie można zapisać dokumentu!"));

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QAction>
 #include <QTabWidget>
@@ -42,6 +43,7 @@ TEST(SettingsDialog, EverySettingTypedSurvivesARestart)
     rig.box("AdvOfficeCheckBoxSprUpdate")->setChecked(false);
     rig.box("AdvOfficeCheckBoxMaxStart")->setChecked(false);
     replaceText(rig.edit("AdvFileNameEditPlikPDF"), "/usr/bin/okular");
+    child<QSpinBox>(&rig.dialog, "SpinEditKoszDni")->setValue(90);
     child<QComboBox>(&rig.dialog, "AdvComboBoxMarginesyGorny")->setCurrentIndex(2);
     child<QComboBox>(&rig.dialog, "AdvComboBoxMarginesy")->setCurrentIndex(1);
     replaceText(rig.edit("AdvEditNaglowek"), "Biuro Łąka");
@@ -73,6 +75,7 @@ TEST(SettingsDialog, EverySettingTypedSurvivesARestart)
     EXPECT_FALSE(s.checkNewVersion);
     EXPECT_FALSE(s.maximiseAtStart);
     EXPECT_EQ(s.pdfProgram, "/usr/bin/okular");
+    EXPECT_EQ(s.trashDays, 90);
     EXPECT_EQ(s.reportTopMargin, 2);
     EXPECT_EQ(s.reportMargins, 1);
     EXPECT_EQ(s.reportHeader, "Biuro Łąka");

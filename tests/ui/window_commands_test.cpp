@@ -1,6 +1,7 @@
 // The document commands reached from the main window: buttons, menus and the pop-up.
 #include "UiRig.h"
 #include "EditingRig.h"
+#include "ui/dialogs/TFormKosz.h"
 
 #include <QClipboard>
 #include <QMenu>
@@ -87,6 +88,57 @@ TEST(WindowCommands, PopUpCopiesDeletesAndMovesTheSelectedDocuments)
     QTest::mouseClick(w.rig->find<QToolButton>("SpeedButtonUsun"), Qt::LeftButton);
     EXPECT_EQ(w.rig->baza.items.records.size(), 0);
     EXPECT_EQ(w.dialogs.questions.last(), "Czy usunąć wszystkie zaznaczone pozycje?");
+}
+
+TEST(WindowCommands, DeletedDocumentsComeBackByCtrlZAndFromTheTrashWindow)
+{
+    Window w;
+    const DA_Item a = w.rig->add(1, "Umowa", "U-1");
+    const DA_Item b = w.rig->add(1, "Polisa");
+    w.rig->window.OdswiezListe(false, QString());
+    w.selectRows({0, 1});
+    w.dialogs.answers = {UserDialogs::Yes};
+    QTest::mouseClick(w.rig->find<QToolButton>("SpeedButtonUsun"), Qt::LeftButton);
+    ASSERT_EQ(w.rig->baza.items.records.size(), 0);
+    QAction* undo = w.rig->find<QAction>("Cofnij1");
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+    QApplication::processEvents();
+    w.rig->window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.rig->window));
+    QApplication::processEvents();
+    w.list()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w.list(), Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(w.rig->baza.items.records.size(), 2) << "one undo brings back the whole delete";
+    EXPECT_FALSE(undo->isEnabled());
+
+    // One more delete, and the trash window restores it.
+    w.selectRows({w.rig->baza.items.rowOf(a.id())});
+    w.dialogs.answers = {UserDialogs::Yes};
+    QTest::mouseClick(w.rig->find<QToolButton>("SpeedButtonUsun"), Qt::LeftButton);
+    ASSERT_EQ(w.rig->baza.items.records.size(), 1);
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* trash = qobject_cast<TFormKosz*>(QApplication::activeModalWidget());
+        ASSERT_NE(trash, nullptr);
+        auto* list = trash->findChild<QTreeWidget*>("ListaKosz");
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        for (int c = 0; c < list->columnCount(); ++c)
+            shown << list->topLevelItem(0)->text(c);
+        list->topLevelItem(0)->setSelected(true);
+        trash->findChild<QPushButton*>("ButtonPrzywroc")->click();
+        EXPECT_EQ(list->topLevelItemCount(), 0);
+        trash->findChild<QPushButton*>("ButtonZamknij")->click();
+    });
+    w.rig->find<QAction>("Kosz1")->trigger();
+    ASSERT_GE(shown.size(), 4);
+    EXPECT_EQ(shown[0], "Dokument");
+    EXPECT_EQ(shown[2], "Umowa [U-1]");
+    ASSERT_EQ(w.rig->baza.items.records.size(), 2);
+    EXPECT_EQ(w.rig->window.selectedDocument()->id(), a.id()) << "the restored document is selected";
+    Q_UNUSED(b);
 }
 
 } // namespace

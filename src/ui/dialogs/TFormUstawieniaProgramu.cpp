@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -87,6 +88,15 @@ QWidget* TFormUstawieniaProgramu::buildGeneralPage()
                              QStringLiteral("Automatycznie sprawdzaj czy jest nowa wersja programu"));
     m_maxStart = checkBox(page, "AdvOfficeCheckBoxMaxStart", QStringLiteral("Maksymalizuj okno główne programu"));
     m_searchFileText = checkBox(page, "CheckBoxSzukajWTresci", QStringLiteral("Szukaj w treści plików"));
+    m_trashDays = new QSpinBox(page);
+    m_trashDays->setObjectName(QStringLiteral("SpinEditKoszDni"));
+    m_trashDays->setRange(0, 3650);
+    m_trashDays->setSpecialValueText(QStringLiteral("do opróżnienia kosza"));
+    m_trashDays->setAccessibleName(QStringLiteral("Dni w koszu"));
+    auto* trashRow = new QHBoxLayout;
+    trashRow->addWidget(new QLabel(QStringLiteral("Usuwaj trwale z kosza elementy starsze niż (dni):"), page));
+    trashRow->addWidget(m_trashDays);
+    trashRow->addStretch();
     m_pdfProgram = lineEdit(page, "AdvFileNameEditPlikPDF");
     auto* browse = new QPushButton(QStringLiteral("..."), page);
     browse->setObjectName(QStringLiteral("AdvFileNameEditPlikPDFButton"));
@@ -119,6 +129,7 @@ QWidget* TFormUstawieniaProgramu::buildGeneralPage()
     layout->addWidget(m_checkUpdate);
     layout->addWidget(m_maxStart);
     layout->addWidget(m_searchFileText);
+    layout->addLayout(trashRow);
     layout->addSpacing(8);
     layout->addWidget(new QLabel(kPdfProgramTitle, page));
     layout->addLayout(pdfRow);
@@ -218,6 +229,7 @@ void TFormUstawieniaProgramu::FormActivate()
     m_maxStart->setChecked(s.maximiseAtStart);
     m_searchFileText->setChecked(s.searchFileText);
     m_pdfProgram->setText(s.pdfProgram);
+    m_trashDays->setValue(s.trashDays);
     m_topMargin->setCurrentIndex(s.reportTopMargin >= 0 && s.reportTopMargin < m_topMargin->count() ? s.reportTopMargin : -1);
     m_margins->setCurrentIndex(s.reportMargins >= 0 && s.reportMargins < m_margins->count() ? s.reportMargins : -1);
     m_header->setText(s.reportHeader);
@@ -272,6 +284,7 @@ void TFormUstawieniaProgramu::Button1Click()
     s.maximiseAtStart = m_maxStart->isChecked();
     s.searchFileText = m_searchFileText->isChecked();
     s.pdfProgram = m_pdfProgram->text();
+    s.trashDays = m_trashDays->value();
     s.reportTopMargin = qMax(0, m_topMargin->currentIndex());
     s.reportMargins = qMax(0, m_margins->currentIndex());
     s.smtpServer = m_smtpServer->text();

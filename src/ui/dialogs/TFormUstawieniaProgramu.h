@@ -3,6 +3,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -45,6 +46,7 @@ private:
     QCheckBox* m_maxStart = nullptr;
     QCheckBox* m_searchFileText = nullptr;
     QLineEdit* m_pdfProgram = nullptr;
+    QSpinBox* m_trashDays = nullptr;
     QComboBox* m_topMargin = nullptr;
     QComboBox* m_margins = nullptr;
     QLineEdit* m_header = nullptr;

@@ -64,6 +64,8 @@ void MainMenus::buildBar(QMenuBar* bar)
     edit = entry(editMenu, "Edytuj1", QStringLiteral("Edytuj..."), false);
     copy = entry(editMenu, "Utwrzkopibezzacznikw1", QStringLiteral("Utwórz kopię (bez załączników)"), false);
     remove = entry(editMenu, "Usun1", QStringLiteral("Usuń"), false);
+    entry(editMenu, "Cofnij1", QStringLiteral("Cofnij"), true);
+    entry(editMenu, "Kosz1", QStringLiteral("Kosz ..."), true);
     editMenu->addSeparator();
     entry(editMenu, "Utwrzsowniksegre1", QStringLiteral("Aktualizuj słownik segregatorów i teczek na podstawie wpisów"), false);
     editMenu->addSeparator();

@@ -34,6 +34,8 @@
 #include "ui/main/MainMenus.h"
 #include "ui/main/PdfToJpegCommand.h"
 #include "ui/main/UpdateCommand.h"
+#include "ui/main/TrashCommands.h"
+#include "app/TrashCleanup.h"
 #include "config/Portable.h"
 #include "ui/main/StartupTiming.h"
 
@@ -120,6 +122,10 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireBackgroundCheck();
     wireFileText();
     wireKeyboard();
+    m_trash = new TrashCommands(this, m_baza, statusBar(), m_menus->action(QStringLiteral("Cofnij1")),
+                                m_menus->action(QStringLiteral("Kosz1")), m_gate,
+                                [this](const QString& id) { OdswiezListe(false, id); });
+    m_trashCleanup = new TrashCleanup(this);
     setAcceptDrops(true);
     PokazListe(QString());
 }
@@ -366,6 +372,17 @@ void TFormMainForm::openConnected(const QString& path)
     m_backgroundCheck->startIfDue(m_state.settingsFile, path);
     startFileTextReading();
     wireServerRefresh();
+    if (m_trash)
+        m_trash->forget();
+    if (m_trashCleanup) {
+        m_trashCleanup->stop();
+        m_trashCleanup->start(path, m_dm.serverPassword(), m_state, m_state.settings.trashDays);
+    }
+}
+
+void TFormMainForm::offerUndo(const QString& operation)
+{
+    m_trash->offer(operation);
 }
 
 void TFormMainForm::Otwrz1Click()

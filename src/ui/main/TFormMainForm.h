@@ -31,6 +31,8 @@ class TFormBackup;
 class TFormZalacznikEdycja;
 class TFormZmianaBazyDanych;
 class UpdateCommand;
+class TrashCommands;
+class TrashCleanup;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -189,6 +191,8 @@ private:
     // to it; called again after every dialog a command shows.
     bool attachmentRow(DA_Item*& doc, AttachmentRef& row);
     void afterAttachmentCommand(DA_Item* doc);
+    // A delete went into the trash: "Cofnij" offers it back.
+    void offerUndo(const QString& operation);
     void ButtonDodajClick();
     void ButtonEdytujClick();
     void ButtonUsunClick();
@@ -242,6 +246,8 @@ private:
     std::unique_ptr<DocumentCommands> m_commands;
     // The update check; made once the folders are known.
     UpdateCommand* m_update = nullptr;
+    TrashCommands* m_trash = nullptr;
+    TrashCleanup* m_trashCleanup = nullptr;
     QFrame* m_progressStrip = nullptr;
     QLabel* m_progressLabel = nullptr;
     QProgressBar* m_progressBar = nullptr;

@@ -196,8 +196,8 @@ void TFormMainForm::ButtonEdytujClick()
         return;
     }
     doc->attachments()[at] = working;
-    m_attachmentCommands->Save(*doc, before);
-    StoredFileRule(m_baza).DeleteUnlisted(removed);
+    if (m_attachmentCommands->SaveEdited(*doc, before, removed))
+        offerUndo(m_attachmentCommands->lastTrashOperation());
     afterAttachmentCommand(doc);
 }
 
@@ -211,8 +211,10 @@ void TFormMainForm::ButtonUsunClick()
     if (UserDialogs::current().ask(question, kom("Pytanie")) != UserDialogs::Yes)
         return;
     doc = refound(*this, row);
-    if (doc && m_attachmentCommands->DeleteAttachment(*doc, row.attachment))
+    if (doc && m_attachmentCommands->DeleteAttachment(*doc, row.attachment)) {
+        offerUndo(m_attachmentCommands->lastTrashOperation());
         afterAttachmentCommand(doc);
+    }
 }
 
 void TFormMainForm::ButtonPrzypiszClick()
@@ -256,8 +258,10 @@ void TFormMainForm::ButtonUsunPrzypisanieClick()
     if (UserDialogs::current().ask(question, kom("Pytanie")) != UserDialogs::Yes)
         return;
     doc = refound(*this, row);
-    if (doc && m_attachmentCommands->RemoveFile(*doc, row.attachment, row.file))
+    if (doc && m_attachmentCommands->RemoveFile(*doc, row.attachment, row.file)) {
+        offerUndo(m_attachmentCommands->lastTrashOperation());
         afterAttachmentCommand(doc);
+    }
 }
 
 void TFormMainForm::ButtonPokazClick()

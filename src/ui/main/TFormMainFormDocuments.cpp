@@ -98,7 +98,9 @@ void TFormMainForm::Utwrzkopibezzacznikw1Click()
 
 void TFormMainForm::SpeedButtonUsunClick()
 {
-    applyCommandResult(m_commands->Delete(selectedIds()));
+    const CommandResult result = m_commands->Delete(selectedIds());
+    applyCommandResult(result);
+    offerUndo(result.trashOperation);
 }
 
 void TFormMainForm::grupy15Click(int groupCode)

@@ -146,7 +146,8 @@ void TFormMainForm::wireKeyboard()
     });
     addHint(m_treePanel->refreshButton(), refreshKey);
     list->installEventFilter(new KeysForShortcuts(list, {refreshKey, QKeySequence(Qt::Key_Return),
-                                                         QKeySequence(Qt::Key_Enter), deleteKey}));
+                                                         QKeySequence(Qt::Key_Enter), deleteKey,
+                                                         QKeySequence(QKeySequence::Undo)}));
     const QKeySequence printKey(Qt::CTRL | Qt::Key_P);
     windowKey("KlawiszWydruk", printKey, [this] { m_tools->printButton()->click(); });
     addHint(m_tools->printButton(), printKey);
