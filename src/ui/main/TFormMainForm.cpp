@@ -33,6 +33,7 @@
 #include "ui/main/ListToolStrip.h"
 #include "ui/main/MainMenus.h"
 #include "ui/main/PdfToJpegCommand.h"
+#include "ui/main/ReportCommands.h"
 #include "ui/main/UpdateCommand.h"
 #include "config/Portable.h"
 #include "ui/main/StartupTiming.h"
@@ -111,7 +112,6 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     buildCentralArea();
     wireFrame();
     wireDocumentCommands();
-    wireReports();
     wireBackup();
     wireAttachments();
     new PdfToJpegCommand(this, m_menus->action(QStringLiteral("KonwertujPDFdoJPEG1")), m_gate);
@@ -119,12 +119,19 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireMail();
     wireBackgroundCheck();
     wireFileText();
+    wireFeatures();
     wireKeyboard();
     setAcceptDrops(true);
     PokazListe(QString());
 }
 
 TFormMainForm::~TFormMainForm() = default;
+
+void TFormMainForm::wireFeatures()
+{
+    MainMenus& menus = *m_menus;
+    new ReportCommands(this, menus, m_gate, m_baza, [this] { return selectedRows(); });
+}
 
 // --- The frame: where each panel sits ---
 
@@ -246,6 +253,15 @@ void TFormMainForm::wireFrame()
     connect(m_listPanel, &DocumentListPanel::sortChanged, this, &TFormMainForm::showSortedList);
     connect(m_listPanel, &DocumentListPanel::contextMenuAt, this,
             [this](const QPoint& pos) { m_menus->popupActions->popup(pos); });
+
+    for (QObject* c : std::initializer_list<QObject*>{m_tools->editButton(), menus.edit, menus.copy,
+                                                      m_tools->deleteButton(), menus.remove})
+        m_selectionRules.add(c, SelectionRules::SomeSelected);
+    m_selectionRules.add(menus.reportOne, SelectionRules::OneSelected);
+    for (QAction* a : menus.selected)
+        m_selectionRules.add(a, SelectionRules::SomeSelected);
+    for (QAction* a : menus.allOfList)
+        m_selectionRules.add(a, SelectionRules::SomeListed);
 }
 
 // --- Start-up, opening and closing ---
@@ -580,16 +596,10 @@ void TFormMainForm::PokazListe(const QString& selectId)
 void TFormMainForm::showSortedList(const QString& selectId)
 {
     keepSettings();   // the sort order is kept in the settings
-    const bool any = m_baza.items.size() > 0;
-    for (QObject* c : std::initializer_list<QObject*>{m_tools->editButton(), m_menus->edit, m_tools->deleteButton(),
-                                                      m_menus->remove, m_attachments->addButton(), m_menus->copy,
-                                                      m_menus->reportOne})
-        m_gate.enableIf(c, false);
+    // Nothing is selected until the list is shown again.
+    m_selectionRules.apply(0, m_baza.items.size());
+    m_gate.enableIf(m_attachments->addButton(), false);
     m_gate.enableIf(m_tools->printButton(), true);
-    for (QAction* a : m_menus->allOfList)
-        m_gate.enableIf(a, any);
-    for (QAction* a : m_menus->selected)
-        m_gate.enableIf(a, false);
 
     m_listPanel->reload();
     if (!m_listPanel->selectDocument(selectId))
@@ -616,18 +626,7 @@ void TFormMainForm::ListViewItemsSelectItem()
     if (m_state.loading)
         return;
     m_timerInfo->stop();
-    const int n = int(selectedRows().size());
-    const bool any = m_baza.items.size() > 0;
-    m_gate.enableIf(m_tools->editButton(), n > 0);
-    m_gate.enableIf(m_menus->edit, n > 0);
-    m_gate.enableIf(m_menus->copy, n > 0);
-    m_gate.enableIf(m_tools->deleteButton(), n > 0);
-    m_gate.enableIf(m_menus->remove, n > 0);
-    m_gate.enableIf(m_menus->reportOne, n == 1);
-    for (QAction* a : m_menus->selected)
-        m_gate.enableIf(a, n > 0);
-    for (QAction* a : m_menus->allOfList)
-        m_gate.enableIf(a, any);
+    m_selectionRules.apply(selectedRows().size(), m_baza.items.size());
     m_timerInfo->start();
     m_attachments->documentSelectionChanged();
 }

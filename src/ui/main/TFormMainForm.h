@@ -4,6 +4,7 @@
 #include "app/DocumentCommands.h"
 #include "attachments/DocFiles.h"
 #include "ui/main/CommandGate.h"
+#include "ui/main/SelectionRules.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -38,12 +39,6 @@ class TFormImportDanych;
 class FileTextStatus;
 class FileTextWorker;
 struct ProgramState;
-
-namespace reports {
-enum class Kind;
-enum class Scope;
-enum class Orientation;
-} // namespace reports
 
 // The working window: one group of documents at a time, narrowed by the category tree
 // and the search box, with the selected document's attachments below. The window is a
@@ -166,11 +161,10 @@ private:
     // Writes sk.ini as the program holds it now (silently: the close reports failures).
     void keepSettings();
     void wireDocumentCommands();
-    // Menu "Wydruk" and the pop-up of the "Wydruk" button over the report generator.
-    void wireReports();
+    // The feature objects: each wires its own menu entries and buttons.
+    void wireFeatures();
     // The Jet imports (TFormMainFormImport.cpp).
     void wireImports();
-    void runReport(reports::Kind kind, reports::Scope scope, reports::Orientation orientation);
     // Menu "Plik" / "Bezpieczeństwo danych" over the copy window.
     void wireBackup();
     // On a server archive: other users' changes refresh the list within seconds.
@@ -218,6 +212,8 @@ private:
     bool m_abandoned = false;
     // Commands another piece of work provides are kept disabled here.
     CommandGate m_gate;
+    // What the commands that follow the list need of it (the menu bar and the list's buttons).
+    SelectionRules m_selectionRules{m_gate};
 
     // A file or attachment cut out and not yet pasted; disposed of at close.
     HeldFile m_cutFile;
