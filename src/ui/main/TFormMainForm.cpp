@@ -16,21 +16,24 @@
 #include "db/BackgroundCheck.h"
 #include "db/CsvExport.h"
 #include "db/DocumentStore.h"
-#include "import/CustomsXmlImport.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
 #include "ui/dialogs/DesktopOpener.h"
+#include "ui/dialogs/EditingDialogs.h"
 #include "ui/dialogs/FileChoice.h"
 #include "ui/dialogs/TFormOProgramie.h"
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
 #include "ui/icons/ProgramIcons.h"
 #include "ui/main/AttachmentPanel.h"
+#include "ui/main/BackupCommands.h"
 #include "ui/main/CategoryTreePanel.h"
 #include "ui/main/DocumentListModel.h"
 #include "ui/main/DocumentListPanel.h"
 #include "ui/main/GroupStrip.h"
+#include "ui/main/ImportCommands.h"
 #include "ui/main/ListSummary.h"
 #include "ui/main/ListToolStrip.h"
+#include "ui/main/MailCommand.h"
 #include "ui/main/MainMenus.h"
 #include "ui/main/PdfToJpegCommand.h"
 #include "ui/main/ReportCommands.h"
@@ -112,11 +115,7 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     buildCentralArea();
     wireFrame();
     wireDocumentCommands();
-    wireBackup();
     wireAttachments();
-    new PdfToJpegCommand(this, m_menus->action(QStringLiteral("KonwertujPDFdoJPEG1")), m_gate);
-    wireImports();
-    wireMail();
     wireBackgroundCheck();
     wireFileText();
     wireFeatures();
@@ -131,6 +130,15 @@ void TFormMainForm::wireFeatures()
 {
     MainMenus& menus = *m_menus;
     new ReportCommands(this, menus, m_gate, m_baza, [this] { return selectedRows(); });
+    new BackupCommands(this, menus, m_gate, m_state, m_dm,
+                       {[this] { saveDictionaries(); }, [this] { keepSettings(); },
+                        [this](const QString& path) { ZmienBaze(path); }});
+    new PdfToJpegCommand(this, menus.action(QStringLiteral("KonwertujPDFdoJPEG1")), m_gate);
+    m_imports = new ImportCommands(this, menus, m_tools->addXmlButton(), m_gate, m_state, m_dm, m_baza,
+                                   {[this](const QString& id) { OdswiezListe(false, id); }, [this] { OdswiezDrzewo(); }});
+    m_mail = new MailCommand(this, m_attachments->mailButton(), m_gate, m_state, m_baza,
+                             [this] { return selectedDocument(); },
+                             [this] { m_editing->runSettings(SettingsPage::Mail); });
 }
 
 // --- The frame: where each panel sits ---
@@ -233,7 +241,6 @@ void TFormMainForm::wireFrame()
 
     for (QToolButton* b : {m_tools->addButton(), m_tools->editButton(), m_tools->deleteButton()})
         m_gate.markUnbuilt(b);
-    connect(m_tools->addXmlButton(), &QToolButton::clicked, this, &TFormMainForm::SpeedButtonDodajXMLClick);
     connect(m_tools->printButton(), &QToolButton::clicked, this, [this] {
         QToolButton* print = m_tools->printButton();
         m_menus->popupPrint->popup(print->mapToGlobal(QPoint(0, print->height())));
@@ -335,7 +342,7 @@ OpenOutcome TFormMainForm::OtworzBaze(const QString& givenPath)
         }
         for (;;) {
             if (!path.isEmpty() && (QFileInfo(path).isFile() || ArchiveAddress::isServer(path))) {
-                const QString taken = ArchiveAddress::isServer(path) ? QString() : takeOverWindowsArchive(path);
+                const QString taken = ArchiveAddress::isServer(path) ? QString() : m_imports->takeOverWindowsArchive(path);
                 if (!taken.isEmpty())
                     path = taken;
                 QString error;
@@ -457,27 +464,7 @@ void TFormMainForm::dropEvent(QDropEvent* event)
 {
     const QStringList files = FileChoice::localFiles(event->mimeData());
     event->acceptProposedAction();
-    // Declarations dropped on a customs group are imported; elsewhere a drop does nothing.
-    if (m_baza.currentType() == GroupType::Customs && !m_state.loading && m_dm.isConnected() && !files.isEmpty())
-        importXmlFiles(files);
-}
-
-void TFormMainForm::SpeedButtonDodajXMLClick()
-{
-    if (m_baza.currentType() != GroupType::Customs || !m_dm.isConnected())
-        return;
-    const QStringList files = UserDialogs::current().openFiles(QStringLiteral("Dodaj XML"), QStringLiteral("Pliki XML|*.xml"));
-    if (!files.isEmpty())
-        importXmlFiles(files);
-}
-
-void TFormMainForm::importXmlFiles(const QStringList& files)
-{
-    const CustomsImportResult result = importCustomsXmlFiles(m_baza, files);
-    if (result.lastImportedId.isEmpty())
-        return;
-    OdswiezListe(false, result.lastImportedId);
-    OdswiezDrzewo();
+    m_imports->filesDropped(files);
 }
 
 // --- Groups ---
@@ -741,4 +728,16 @@ void TFormMainForm::Oprogramie1Click()
 {
     TFormOProgramie about(m_state.version, this);
     about.exec();
+}
+
+// --- The feature objects, as the window's users reach them ---
+
+void TFormMainForm::ButtonMailClick()
+{
+    m_mail->run();
+}
+
+TFormSendMail* TFormMainForm::mailDialog() const
+{
+    return m_mail->dialog();
 }

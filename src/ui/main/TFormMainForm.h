@@ -18,7 +18,6 @@ class QWidget;
 class AttachmentCommands;
 class BackgroundCheck;
 class AttachmentPanel;
-class TFormSendMail;
 class CategoryTreePanel;
 class DA_Baza;
 class DA_Item;
@@ -28,16 +27,17 @@ class GroupStrip;
 class ListToolStrip;
 class MainMenus;
 class TBazaDM;
-class TFormBackup;
 class TFormZalacznikEdycja;
 class TFormZmianaBazyDanych;
 class UpdateCommand;
 class QFrame;
 class QLabel;
 class QProgressBar;
-class TFormImportDanych;
 class FileTextStatus;
 class FileTextWorker;
+class ImportCommands;
+class MailCommand;
+class TFormSendMail;
 struct ProgramState;
 
 // The working window: one group of documents at a time, narrowed by the category tree
@@ -65,12 +65,6 @@ public:
     void Otwrz1Click();
     // Opens the archive at path as "Zmień bazę danych..." does (empty: offer the selection).
     void ZmienBaze(const QString& path);
-    // "Bezpieczeństwo danych": the copy window on its backup (0) or restore (1) page.
-    void Bezpieczenstwodanych(int page);
-    // "Importuj dane" / "Z programu Mirovex".
-    void ZprogramuMirovex1Click();
-    // A Windows-edition archive at path: offers to take it over; the new archive's path or empty.
-    QString takeOverWindowsArchive(const QString& path);
 
     void OdswiezListe(bool rebuildEntries, const QString& selectId);
     void PokazListe(const QString& selectId);
@@ -110,7 +104,7 @@ public:
     void Ustawieniaprogramu1Click();
     // "Wyślij pocztą e-mail": the selected document's attachments in the mail window.
     void ButtonMailClick();
-    TFormSendMail* mailDialog() const { return m_mailDialog; }
+    TFormSendMail* mailDialog() const;
 
     // The parts of the window, for the features that hook into them.
     CommandGate& gate() { return m_gate; }
@@ -151,8 +145,6 @@ private:
     void ButtonedEditFiltrRightButtonClick();
     void Pomocdowyszukiwania();
 
-    void SpeedButtonDodajXMLClick();
-    void importXmlFiles(const QStringList& files);
     void exportCsv(const QList<int>& rows);
     // Opens a file of the shipped manual; a missing file is named in a message.
     void openHelpFile(const QString& name);
@@ -163,16 +155,11 @@ private:
     void wireDocumentCommands();
     // The feature objects: each wires its own menu entries and buttons.
     void wireFeatures();
-    // The Jet imports (TFormMainFormImport.cpp).
-    void wireImports();
-    // Menu "Plik" / "Bezpieczeństwo danych" over the copy window.
-    void wireBackup();
     // On a server archive: other users' changes refresh the list within seconds.
     void wireServerRefresh();
     void refreshAfterOtherUsersChange();
     // Writes the group and binder files as the window holds them.
     void saveDictionaries();
-    void wireMail();
     // Shortcuts and Tab order (TFormMainFormKeyboard.cpp).
     void wireKeyboard();
     void applyCommandResult(const CommandResult& result);
@@ -220,8 +207,6 @@ private:
     HeldAttachment m_detachedAttachment;
 
     TFormZmianaBazyDanych* m_dbDialog = nullptr;
-    TFormBackup* m_backupDialog = nullptr;
-    TFormImportDanych* m_importDialog = nullptr;
     QTimer* m_timerFiltr = nullptr;
     QTimer* m_timerInfo = nullptr;
     QTimer* m_serverRefresh = nullptr;
@@ -242,7 +227,8 @@ private:
     QLabel* m_progressLabel = nullptr;
     QProgressBar* m_progressBar = nullptr;
     EditingDialogs* m_editing = nullptr;
-    TFormSendMail* m_mailDialog = nullptr;
+    ImportCommands* m_imports = nullptr;
+    MailCommand* m_mail = nullptr;
     BackgroundCheck* m_backgroundCheck = nullptr;
     FileTextStatus* m_fileTextStatus = nullptr;
     FileTextWorker* m_fileTextWorker = nullptr;
