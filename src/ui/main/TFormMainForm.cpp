@@ -13,7 +13,6 @@
 #include "config/ProgramState.h"
 #include "config/SettingsFiles.h"
 #include "db/ArchiveDatabase.h"
-#include "db/BackgroundCheck.h"
 #include "db/CsvExport.h"
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"
@@ -25,10 +24,12 @@
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
 #include "ui/icons/ProgramIcons.h"
 #include "ui/main/AttachmentPanel.h"
+#include "ui/main/BackgroundCheckNotices.h"
 #include "ui/main/BackupCommands.h"
 #include "ui/main/CategoryTreePanel.h"
 #include "ui/main/DocumentListModel.h"
 #include "ui/main/DocumentListPanel.h"
+#include "ui/main/FileTextReading.h"
 #include "ui/main/GroupStrip.h"
 #include "ui/main/ImportCommands.h"
 #include "ui/main/ListSummary.h"
@@ -37,6 +38,7 @@
 #include "ui/main/MainMenus.h"
 #include "ui/main/PdfToJpegCommand.h"
 #include "ui/main/ReportCommands.h"
+#include "ui/main/ServerRefresh.h"
 #include "ui/main/UpdateCommand.h"
 #include "config/Portable.h"
 #include "ui/main/StartupTiming.h"
@@ -116,8 +118,6 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     wireFrame();
     wireDocumentCommands();
     wireAttachments();
-    wireBackgroundCheck();
-    wireFileText();
     wireFeatures();
     wireKeyboard();
     setAcceptDrops(true);
@@ -139,6 +139,9 @@ void TFormMainForm::wireFeatures()
     m_mail = new MailCommand(this, m_attachments->mailButton(), m_gate, m_state, m_baza,
                              [this] { return selectedDocument(); },
                              [this] { m_editing->runSettings(SettingsPage::Mail); });
+    m_checkNotices = new BackgroundCheckNotices(m_dm, this);
+    m_fileText = new FileTextReading(this, m_state, m_dm, m_baza, m_attachments);
+    m_serverRefresh = new ServerRefresh(m_dm, m_state, [this] { refreshKeepingSelection(); }, this);
 }
 
 // --- The frame: where each panel sits ---
@@ -385,10 +388,9 @@ void TFormMainForm::openConnected(const QString& path)
     setWindowTitle(ArchiveSession::caption(m_state));
     applyGroupKindControls();
     // A check of the archive left before is of no use now.
-    m_backgroundCheck->cancel();
-    m_backgroundCheck->startIfDue(m_state.settingsFile, path);
-    startFileTextReading();
-    wireServerRefresh();
+    m_checkNotices->archiveOpened(m_state.settingsFile, path);
+    m_fileText->start();
+    m_serverRefresh->archiveOpened();
 }
 
 void TFormMainForm::Otwrz1Click()
@@ -449,7 +451,7 @@ void TFormMainForm::closeEvent(QCloseEvent* event)
     }
     m_timerFiltr->stop();
     m_timerInfo->stop();
-    stopFileTextReading();
+    m_fileText->stop();
     saveAtClose();
     event->accept();
 }
@@ -618,6 +620,12 @@ void TFormMainForm::ListViewItemsSelectItem()
     m_attachments->documentSelectionChanged();
 }
 
+void TFormMainForm::refreshKeepingSelection()
+{
+    const QStringList selected = m_listPanel->selectedIds();
+    OdswiezListe(false, selected.isEmpty() ? QString() : selected.first());
+}
+
 void TFormMainForm::ZapiszKolumny()
 {
     m_listPanel->saveColumns();
@@ -664,7 +672,7 @@ void TFormMainForm::TimerShowInfoDokTimer()
     m_timerInfo->stop();
     DA_Item* doc = selectedDocument();
     m_attachments->showDocument(doc, ListSummary::infoTitle(doc, m_baza.currentType() == GroupType::Customs));
-    showFileTextHit(doc);
+    m_fileText->showHit(doc);
 }
 
 // --- Attachment list ---
@@ -740,4 +748,24 @@ void TFormMainForm::ButtonMailClick()
 TFormSendMail* TFormMainForm::mailDialog() const
 {
     return m_mail->dialog();
+}
+
+BackgroundCheck* TFormMainForm::backgroundCheck() const
+{
+    return m_checkNotices->check();
+}
+
+FileTextStatus* TFormMainForm::fileTextStatus() const
+{
+    return m_fileText->status();
+}
+
+FileTextWorker* TFormMainForm::fileTextWorker() const
+{
+    return m_fileText->worker();
+}
+
+void TFormMainForm::wakeFileTextReading()
+{
+    m_fileText->wake();
 }

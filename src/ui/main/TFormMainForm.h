@@ -17,6 +17,7 @@ class QTimer;
 class QWidget;
 class AttachmentCommands;
 class BackgroundCheck;
+class BackgroundCheckNotices;
 class AttachmentPanel;
 class CategoryTreePanel;
 class DA_Baza;
@@ -33,10 +34,12 @@ class UpdateCommand;
 class QFrame;
 class QLabel;
 class QProgressBar;
+class FileTextReading;
 class FileTextStatus;
 class FileTextWorker;
 class ImportCommands;
 class MailCommand;
+class ServerRefresh;
 class TFormSendMail;
 struct ProgramState;
 
@@ -115,9 +118,9 @@ public:
     DocumentListPanel* listPanel() const { return m_listPanel; }
     AttachmentPanel* attachmentPanel() const { return m_attachments; }
     // The check of a big archive after its open.
-    BackgroundCheck* backgroundCheck() const { return m_backgroundCheck; }
-    FileTextStatus* fileTextStatus() const { return m_fileTextStatus; }
-    FileTextWorker* fileTextWorker() const { return m_fileTextWorker; }
+    BackgroundCheck* backgroundCheck() const;
+    FileTextStatus* fileTextStatus() const;
+    FileTextWorker* fileTextWorker() const;
 
 Q_SIGNALS:
     // Start-up gave up: the program should end.
@@ -155,9 +158,8 @@ private:
     void wireDocumentCommands();
     // The feature objects: each wires its own menu entries and buttons.
     void wireFeatures();
-    // On a server archive: other users' changes refresh the list within seconds.
-    void wireServerRefresh();
-    void refreshAfterOtherUsersChange();
+    // The list read again with the first selected document still selected.
+    void refreshKeepingSelection();
     // Writes the group and binder files as the window holds them.
     void saveDictionaries();
     // Shortcuts and Tab order (TFormMainFormKeyboard.cpp).
@@ -182,14 +184,8 @@ private:
     QStringList selectedIds() const;
     // The update check, made once the folders are known.
     void wireUpdateCheck();
-    // The check of a big archive after its open.
-    void wireBackgroundCheck();
-    // The background reading of the files' text (TFormMainFormFileText.cpp).
-    void wireFileText();
-    void startFileTextReading();
+    // New files were attached: their text is read soon.
     void wakeFileTextReading();
-    void stopFileTextReading();
-    void showFileTextHit(DA_Item* doc);
 
     ProgramState& m_state;
     TBazaDM& m_dm;
@@ -209,7 +205,6 @@ private:
     TFormZmianaBazyDanych* m_dbDialog = nullptr;
     QTimer* m_timerFiltr = nullptr;
     QTimer* m_timerInfo = nullptr;
-    QTimer* m_serverRefresh = nullptr;
 
     std::unique_ptr<MainMenus> m_menus;
     GroupStrip* m_top = nullptr;
@@ -229,7 +224,7 @@ private:
     EditingDialogs* m_editing = nullptr;
     ImportCommands* m_imports = nullptr;
     MailCommand* m_mail = nullptr;
-    BackgroundCheck* m_backgroundCheck = nullptr;
-    FileTextStatus* m_fileTextStatus = nullptr;
-    FileTextWorker* m_fileTextWorker = nullptr;
+    BackgroundCheckNotices* m_checkNotices = nullptr;
+    FileTextReading* m_fileText = nullptr;
+    ServerRefresh* m_serverRefresh = nullptr;
 };
