@@ -13,24 +13,23 @@
 #include "config/ProgramState.h"
 #include "config/SettingsFiles.h"
 #include "db/ArchiveDatabase.h"
-#include "db/CsvExport.h"
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
-#include "ui/dialogs/DesktopOpener.h"
 #include "ui/dialogs/EditingDialogs.h"
 #include "ui/dialogs/FileChoice.h"
-#include "ui/dialogs/TFormOProgramie.h"
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
 #include "ui/icons/ProgramIcons.h"
 #include "ui/main/AttachmentPanel.h"
 #include "ui/main/BackgroundCheckNotices.h"
 #include "ui/main/BackupCommands.h"
 #include "ui/main/CategoryTreePanel.h"
+#include "ui/main/CsvExportCommands.h"
 #include "ui/main/DocumentListModel.h"
 #include "ui/main/DocumentListPanel.h"
 #include "ui/main/FileTextReading.h"
 #include "ui/main/GroupStrip.h"
+#include "ui/main/HelpCommands.h"
 #include "ui/main/ImportCommands.h"
 #include "ui/main/ListSummary.h"
 #include "ui/main/ListToolStrip.h"
@@ -47,7 +46,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -130,6 +128,8 @@ void TFormMainForm::wireFeatures()
 {
     MainMenus& menus = *m_menus;
     new ReportCommands(this, menus, m_gate, m_baza, [this] { return selectedRows(); });
+    new CsvExportCommands(this, menus, m_state, m_baza, [this] { return selectedRows(); });
+    new HelpCommands(this, menus, m_state);
     new BackupCommands(this, menus, m_gate, m_state, m_dm,
                        {[this] { saveDictionaries(); }, [this] { keepSettings(); },
                         [this](const QString& path) { ZmienBaze(path); }});
@@ -225,15 +225,7 @@ void TFormMainForm::wireFrame()
 {
     MainMenus& menus = *m_menus;
     connect(menus.open, &QAction::triggered, this, &TFormMainForm::Otwrz1Click);
-    connect(menus.action(QStringLiteral("CSVWszystkiezlisty1")), &QAction::triggered, this,
-            &TFormMainForm::EksportujDoCSV);
-    connect(menus.action(QStringLiteral("CSVZaznaczonedokumenty1")), &QAction::triggered, this,
-            &TFormMainForm::CSVZaznaczonedokumenty1Click);
     connect(menus.action(QStringLiteral("Koniec1")), &QAction::triggered, this, &QWidget::close);
-    connect(menus.help, &QAction::triggered, this, [this] { openHelpFile(QStringLiteral("index.html")); });
-    connect(menus.action(QStringLiteral("PomocformatPDF1")), &QAction::triggered, this,
-            [this] { openHelpFile(QStringLiteral("help.pdf")); });
-    connect(menus.action(QStringLiteral("Oprogramie1")), &QAction::triggered, this, &TFormMainForm::Oprogramie1Click);
 
     connect(m_top, &GroupStrip::groupChosen, this, &TFormMainForm::AdvComboBoxGrupyChange);
     // The program's folder is read-only when installed: new language lines go to the
@@ -690,52 +682,6 @@ void TFormMainForm::ZapiszKolumnyPlikow()
 void TFormMainForm::WczytajKolumnyPlikow()
 {
     m_attachments->loadColumns();
-}
-
-// --- CSV, help, about ---
-
-void TFormMainForm::exportCsv(const QList<int>& rows)
-{
-    QList<const DA_Item*> documents;
-    for (int row : rows)
-        documents << &m_baza.items.displayed(row);
-    const QString path = QDir(m_state.tempFolder).filePath(CsvExport::fileName());
-    QString error;
-    if (!CsvExport::write(path, CsvExport::build(documents, m_baza.columns), &error)) {
-        UserDialogs::current().showMessage(error);
-        return;
-    }
-    DesktopOpen::file(path);
-}
-
-void TFormMainForm::EksportujDoCSV()
-{
-    QList<int> rows;
-    for (int r = 0; r < m_baza.items.size(); ++r)
-        rows << r;
-    exportCsv(rows);
-}
-
-void TFormMainForm::CSVZaznaczonedokumenty1Click()
-{
-    exportCsv(selectedRows());
-}
-
-void TFormMainForm::openHelpFile(const QString& name)
-{
-    const QString path = QDir(m_state.programDataFolder + QStringLiteral("help")).filePath(name);
-    if (!QFileInfo(path).isFile()) {
-        UserDialogs::current().showMessage(GetText(QStringLiteral("KOM"), QStringLiteral("Nie znaleziono pliku pomocy:")) +
-                                           QStringLiteral("\n\n") + path);
-        return;
-    }
-    DesktopOpen::file(path);
-}
-
-void TFormMainForm::Oprogramie1Click()
-{
-    TFormOProgramie about(m_state.version, this);
-    about.exec();
 }
 
 // --- The feature objects, as the window's users reach them ---

@@ -86,10 +86,6 @@ public:
     DA_Item* selectedDocument();
     QList<int> selectedRows() const;
 
-    // CSV of all rows or of the selected rows, written to the temporary folder and opened.
-    void EksportujDoCSV();
-    void CSVZaznaczonedokumenty1Click();
-
     // Document commands (their bodies sit in TFormMainFormDocuments.cpp).
     void SpeedButtonDodajFormClick();
     void EdycjaDokumentu();
@@ -148,10 +144,6 @@ private:
     void ButtonedEditFiltrRightButtonClick();
     void Pomocdowyszukiwania();
 
-    void exportCsv(const QList<int>& rows);
-    // Opens a file of the shipped manual; a missing file is named in a message.
-    void openHelpFile(const QString& name);
-    void Oprogramie1Click();
     bool saveAtClose();
     // Writes sk.ini as the program holds it now (silently: the close reports failures).
     void keepSettings();
