@@ -87,7 +87,7 @@ void generate(const QString& path, int general)
         d.folder = r.bounded(2) ? QStringLiteral("Teczka %1").arg(r.bounded(12)) : QString();
         d.notes = pick(r, kWords) + QStringLiteral(" ") + pick(r, kWords) + QStringLiteral("\r\n") + pick(r, kWords);
         d.attachments().AttachmentsFromText(pliki(r));
-        if (copier.copy(d, 1) != 1) {
+        if (copier.copy(d, 1) != SaveOutcome::Inserted) {
             printf("document %d could not be written\n", i);
             return;
         }

@@ -104,7 +104,7 @@ int writer(const QString& archive, const QString& source, const QString& stopFil
         P_DocFile a;
         a.AddFile(QString(), source, true, state.attachmentFolder);
         item.attachments().append(a);
-        if (store.Save(item) == 0 || !write.commit())
+        if (store.Save(item) == SaveOutcome::NotWritten || !write.commit())
             item.attachments().last().DeleteFilesAndClear(state.attachmentFolder);
         else
             ++added;

@@ -153,7 +153,7 @@ QStringList AttachmentCommands::NewStoredNames(const P_DocFiles& before, const P
 
 bool AttachmentCommands::Save(DA_Item& doc, const P_DocFiles& before)
 {
-    if (m_baza.Save(doc) != 0)
+    if (m_baza.Save(doc) != SaveOutcome::NotWritten)
         return true;
     // Nothing was written: the files this command copied in would be referenced by nothing.
     for (const QString& name : NewStoredNames(before, doc.attachments()))

@@ -89,7 +89,7 @@ CommandResult DocumentCommands::Add(const DocumentEditor& editor)
     const bool saved = editor(item, customsGroup());
     if (saved) {
         item.setId(QString());
-        if (m_baza.Save(item) == 1) {
+        if (m_baza.Save(item) == SaveOutcome::Inserted) {
             m_baza.items.records.append(item);
             m_baza.SortList();
             result.showList = true;
@@ -113,7 +113,7 @@ CommandResult DocumentCommands::Edit(const QString& id, const DocumentEditor& ed
     // The editor works on a copy, so a failed write leaves the list as the database is.
     DA_Item edited = *listedItem;
     if (editor(edited, customsGroup())) {
-        if (m_baza.Save(edited) != 0) {
+        if (m_baza.Save(edited) != SaveOutcome::NotWritten) {
             *listedItem = edited;
             result.showList = true;
             result.selectId = edited.id();
@@ -140,7 +140,7 @@ CommandResult DocumentCommands::CopyWithoutAttachments(const QString& id)
     copy.setId(QString());
     copy.name += QStringLiteral(" - kopia");
     copy.attachments().clear();
-    if (m_baza.Save(copy) != 1) {
+    if (m_baza.Save(copy) != SaveOutcome::Inserted) {
         reportSaveFailure(m_baza.lastError());
         return result;
     }

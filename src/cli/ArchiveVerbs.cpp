@@ -52,7 +52,7 @@ bool applyFields(CliInvocation& inv, QStringList& args, GroupType groupType, DA_
 
 int saveOrFail(CliInvocation& inv, CliArchive& archive, DA_Item& item)
 {
-    if (archive.store->Save(item) == 0)
+    if (archive.store->Save(item) == SaveOutcome::NotWritten)
         return cli::fail(inv, QStringLiteral("the document could not be saved: %1").arg(archive.store->lastError()));
     if (archive.write && !archive.commitWrite(inv))
         return 1;
@@ -146,7 +146,7 @@ int saveWithRetries(CliInvocation& inv, CliArchive& archive, DA_Item& item, cons
 {
     const QString id = item.id();
     for (int attempt = 1;; ++attempt) {
-        if (archive.store->Save(item) != 0)
+        if (archive.store->Save(item) != SaveOutcome::NotWritten)
             return archive.write && !archive.commitWrite(inv) ? 1 : 0;
         if (!archive.store->lastSaveConflict() || attempt == cli::kSaveTries)
             return cli::fail(inv, QStringLiteral("the document could not be saved: %1").arg(archive.store->lastError()));

@@ -19,6 +19,12 @@ enum class FilterKind { All = 1, Operation = 3, Procedure = 4, Clearance = 5, Bi
 // unexpectedly (the caller may try again).
 enum class OpenOutcome { Failed = -1, Opened = 1, GivenUp = 2 };
 
+// How saving a document ended. Updated: the stored document was rewritten; when copying
+// into another group it means one with that identifier is stored already and was left
+// alone. NotWritten covers a failure and a save refused because another user changed
+// the document first (the store's lastSaveConflict()).
+enum class SaveOutcome { NotWritten = 0, Inserted = 1, Updated = 2 };
+
 // The page "Ustawienia programu" opens on.
 enum class SettingsPage { General = 1, Mail = 2, Groups = 3 };
 

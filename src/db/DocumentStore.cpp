@@ -121,7 +121,7 @@ bool DA_Baza::filesSortAscending(GroupType groupType) const { return m_state.set
 
 // ---------------------------------------------------------------- records
 
-int DA_Baza::Save(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup)
+SaveOutcome DA_Baza::Save(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup)
 {
     m_lastError.clear();
     m_conflict = false;
@@ -130,17 +130,17 @@ int DA_Baza::Save(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup
     WriteTransaction transaction(m_dm);
     if (!transaction.began()) {
         m_lastError = m_dm.lastError();
-        return 0;
+        return SaveOutcome::NotWritten;
     }
-    const int result = saveRow(item, matchOwnNumber, copy, targetGroup);
-    if (result != 0 && !transaction.commit()) {
+    const SaveOutcome result = saveRow(item, matchOwnNumber, copy, targetGroup);
+    if (result != SaveOutcome::NotWritten && !transaction.commit()) {
         m_lastError = m_dm.lastError();
-        return 0;
+        return SaveOutcome::NotWritten;
     }
     return result;
 }
 
-int DA_Baza::saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup)
+SaveOutcome DA_Baza::saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup)
 {
     const QString& t = table();
     QSqlQuery q = m_dm.newQuery();
@@ -150,14 +150,14 @@ int DA_Baza::saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGr
         : m_dm.Execute(QStringLiteral("select IDDB, %2 from %1 where ID=? order by IDDB").arg(t, v), true, {item.id()}, &q);
     if (!selected) {
         m_lastError = q.lastError().text();
-        return 0;
+        return SaveOutcome::NotWritten;
     }
     const bool exists = q.next();
     const qint64 rowId = exists ? q.value(0).toLongLong() : -1;
     const int storedVersion = exists ? q.value(1).toInt() : 0;
     q.finish();
     if (exists && copy)
-        return 2;
+        return SaveOutcome::Updated;
 
     const bool customs = !copy && currentType() == GroupType::Customs;
     QStringList fields = customs ? kCustomsFields : kGeneralFields;
@@ -190,15 +190,15 @@ int DA_Baza::saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGr
             m_conflict = true;
             m_lastError = QStringLiteral("Dokument został w międzyczasie zmieniony przez innego użytkownika; "
                                          "zmiany nie zostały zapisane. Lista pokazuje teraz jego aktualną treść.");
-            return 0;
+            return SaveOutcome::NotWritten;
         }
     }
     if (!ok) {
         m_lastError = q.lastError().text();
-        return 0;
+        return SaveOutcome::NotWritten;
     }
     item.rowVersion = newVersion;
-    return exists ? 2 : 1;
+    return exists ? SaveOutcome::Updated : SaveOutcome::Inserted;
 }
 
 bool DA_Baza::SetBinderAndFolder(const QString& id, const QString& binder, const QString& folder)
@@ -495,21 +495,21 @@ GeneralDocumentCopier::GeneralDocumentCopier(TBazaDM& dm) : m_statements(std::ma
 
 GeneralDocumentCopier::~GeneralDocumentCopier() = default;
 
-int GeneralDocumentCopier::copy(const DA_Item& item, int targetGroup)
+SaveOutcome GeneralDocumentCopier::copy(const DA_Item& item, int targetGroup)
 {
     Statements& s = *m_statements;
     if (!s.prepared)
-        return 0;
+        return SaveOutcome::NotWritten;
     s.lookup.bindValue(0, item.id());
     if (!s.lookup.exec())
-        return 0;
+        return SaveOutcome::NotWritten;
     const bool exists = s.lookup.next();
     s.lookup.finish();
     if (exists)
-        return 2;
+        return SaveOutcome::Updated;
     QVariantList values = generalValues(item);
     values << item.attachments().AttachmentsToText() << item.id() << targetGroup;
     for (int i = 0; i < values.size(); ++i)
         s.insert.bindValue(i, values.at(i));
-    return s.insert.exec() ? 1 : 0;
+    return s.insert.exec() ? SaveOutcome::Inserted : SaveOutcome::NotWritten;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "config/Groups.h"
+#include "config/Vocabulary.h"
 #include "db/CategoryTree.h"
 #include "db/Columns.h"
 #include "db/DocumentRecord.h"
@@ -82,8 +83,8 @@ public:
     bool filesSortAscending(GroupType groupType) const;
 
     // --- Records ---
-    // 1 inserted, 2 updated (or, when copying, found and left alone), 0 nothing written.
-    int Save(DA_Item& item, bool matchOwnNumber = false, bool copy = false, int targetGroup = 0);
+    // Inserted, Updated (or, when copying, found and left alone), or NotWritten.
+    SaveOutcome Save(DA_Item& item, bool matchOwnNumber = false, bool copy = false, int targetGroup = 0);
     bool SetBinderAndFolder(const QString& id, const QString& binder, const QString& folder);
     bool SetGroup(const QString& id, int groupCode);
     int Delete(const QString& id);
@@ -118,7 +119,7 @@ public:
     bool WriteColumnLayout(const QString& path, int storedType) const;
 
 private:
-    int saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup);
+    SaveOutcome saveRow(DA_Item& item, bool matchOwnNumber, bool copy, int targetGroup);
     int findCustoms(DA_Item& item, const char* column, const QString& value);
     QStringList distinctValues(const QString& column);
     void addDistinct(QStringList& list, const QString& value) const;
@@ -137,8 +138,9 @@ class GeneralDocumentCopier
 public:
     explicit GeneralDocumentCopier(TBazaDM& dm);
     ~GeneralDocumentCopier();
-    // 1 inserted, 2 a document with this identifier exists (nothing written), 0 failed.
-    int copy(const DA_Item& item, int targetGroup);
+    // Inserted, Updated when a document with this identifier exists (nothing written),
+    // NotWritten when the lookup or the insert failed.
+    SaveOutcome copy(const DA_Item& item, int targetGroup);
 
 private:
     struct Statements;

@@ -76,14 +76,14 @@ XmlFileOutcome readAndSave(DA_Baza& store, const QString& path, const BatchPlace
         tell(outcome, QStringLiteral("Błąd podczas wczytywania danych z pliku: ") + path);
         return outcome;
     }
-    const int saved = store.Save(record, read.matchOwnNumber);
-    if (saved < 1) {
+    const SaveOutcome saved = store.Save(record, read.matchOwnNumber);
+    if (saved == SaveOutcome::NotWritten) {
         outcome.status = XmlFileOutcome::SaveFailed;
         tell(outcome, kSaveFailed + path);
         return outcome;
     }
     outcome.status = XmlFileOutcome::Imported;
-    outcome.inserted = saved == 1;
+    outcome.inserted = saved == SaveOutcome::Inserted;
     outcome.documentId = record.id();
     return outcome;
 }

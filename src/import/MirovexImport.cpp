@@ -289,11 +289,11 @@ bool MirovexImport::importRow(QStringList& filesToCopy)
     item.folder = nameByChoice(m_options.folderChoice, item);
     // Before the save and whatever its result, as the binder dictionary always was.
     m_store.state().binders.addBinderAndFolder(item.binder, item.folder);
-    // 0 means the archive refused the lookup or the insert: stop rather than count it done.
-    const int saved = m_copier->copy(item, m_targetGroup);
-    if (saved == 0)
+    // NotWritten means the archive refused the lookup or the insert: stop rather than count it done.
+    const SaveOutcome saved = m_copier->copy(item, m_targetGroup);
+    if (saved == SaveOutcome::NotWritten)
         return false;
-    if (saved != 1)
+    if (saved != SaveOutcome::Inserted)
         return true;   // the document exists already: nothing written, nothing copied
     ++m_summary.inserted;
     ++m_insertedInBatch;

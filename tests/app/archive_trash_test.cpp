@@ -74,7 +74,7 @@ protected:
             }
             d.attachments().append(a);
         }
-        EXPECT_EQ(archive->store->Save(d), 1);
+        EXPECT_EQ(archive->store->Save(d), SaveOutcome::Inserted);
         return d;
     }
 
@@ -269,7 +269,7 @@ TEST_P(Trash, ATakenIdentifierGivesTheRestoredDocumentANewOne)
     DA_Item twin;
     twin.setId(d.id());
     twin.name = QStringLiteral("Bliźniak");
-    ASSERT_EQ(archive->store->Save(twin), 1);
+    ASSERT_EQ(archive->store->Save(twin), SaveOutcome::Inserted);
 
     const auto r = trash.restore(only(TrashKind::Document));
     ASSERT_TRUE(r.ok);

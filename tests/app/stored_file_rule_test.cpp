@@ -38,7 +38,7 @@ TEST_P(StoredFileRuleTest, AFileGoesOnlyWhenNoSavedDocumentListsIt)
     TestArchive archive(GetParam());
     DA_Item keeper = archive.addGeneral(1, QStringLiteral("Umowa"));
     keeper.attachments().append(attachmentWith({QStringLiteral("shared.pdf")}));
-    ASSERT_NE(archive.store->Save(keeper), 0);
+    ASSERT_NE(archive.store->Save(keeper), SaveOutcome::NotWritten);
 
     const QString shared = storeFile(archive, QStringLiteral("shared.pdf"));
     const QString lone = storeFile(archive, QStringLiteral("lone.pdf"));

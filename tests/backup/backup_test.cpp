@@ -377,7 +377,7 @@ TEST(Backup, TheTrashGoesIntoTheCopyAndComesBackWithItsFiles)
     P_DocFile scan;
     scan.Files.append({QStringLiteral("strona 1"), QStringLiteral("{A1}.jpg")});
     deleted.attachments().append(scan);
-    ASSERT_EQ(a.archive.store->Save(deleted), 1);
+    ASSERT_EQ(a.archive.store->Save(deleted), SaveOutcome::Inserted);
     ASSERT_TRUE(ArchiveTrash(*a.archive.store).moveDocument(Tables::kGeneral, deleted.id(), ArchiveTrash::newOperation()));
 
     TempFolder out;

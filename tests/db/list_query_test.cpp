@@ -247,7 +247,7 @@ TEST(ListQuery, LoadedDocumentsReadAsSaved)
                 f.Files.append(P_FileItem{QStringLiteral("strona"), QStringLiteral("{%1}.jpg").arg(i)});
             d.attachments().append(f);
         }
-        ASSERT_EQ(a.store->Save(d), 1);
+        ASSERT_EQ(a.store->Save(d), SaveOutcome::Inserted);
         saved.prepend(d);   // the list is newest first
     }
     a.dm.commit();

@@ -38,7 +38,7 @@ TEST_P(Records, CustomsRoundTripWithEmptyAndRealDates)
     att.Code = "Faktura";
     att.Number = "FV/1";
     item.attachments().append(att);
-    ASSERT_EQ(a.store->Save(item), 1);
+    ASSERT_EQ(a.store->Save(item), SaveOutcome::Inserted);
     EXPECT_TRUE(columnOf(a.dm, "ZV_ITEMS", "DataZgl", item.id()).isNull());
     EXPECT_TRUE(columnOf(a.dm, "ZV_ITEMS", "DataZak", item.id()).isNull());
     EXPECT_EQ(columnOf(a.dm, "ZV_ITEMS", "Grupa", item.id()).toInt(), 6);
@@ -64,11 +64,11 @@ TEST_P(Records, GeneralUpdateKeepsTextsAndUsesShownGroup)
     item.name = "Umowa";
     item.issueDate = "31-12-2015";
     item.value = "1 000,50";
-    ASSERT_EQ(a.store->Save(item), 1);
+    ASSERT_EQ(a.store->Save(item), SaveOutcome::Inserted);
     item.name = "Umowa najmu";
     item.groupCode = 5;             // the record's own code is not what a save writes
     a.state.setCurrentGroup(3);
-    ASSERT_EQ(a.store->Save(item), 2);
+    ASSERT_EQ(a.store->Save(item), SaveOutcome::Updated);
     EXPECT_EQ(columnOf(a.dm, "DK_ITEMS", "Grupa", item.id()).toInt(), 2) << "an update leaves the group";
     DA_Item back;
     ASSERT_TRUE(a.store->LoadById(item.id(), back));
@@ -83,10 +83,10 @@ TEST_P(Records, CopyIntoGroupInsertsOnlyWhenIdentifierIsNew)
     DA_Item item = a.addGeneral(1, "Polisa OC");
     DA_Item copy = item;
     copy.name = "zmieniona";
-    EXPECT_EQ(a.store->Save(copy, false, true, 4), 2);
+    EXPECT_EQ(a.store->Save(copy, false, true, 4), SaveOutcome::Updated);
     EXPECT_EQ(columnOf(a.dm, "DK_ITEMS", "Nazwa", item.id()).toString(), "Polisa OC") << "nothing written";
     copy.setId(QString());
-    EXPECT_EQ(a.store->Save(copy, false, true, 4), 1);
+    EXPECT_EQ(a.store->Save(copy, false, true, 4), SaveOutcome::Inserted);
     EXPECT_EQ(columnOf(a.dm, "DK_ITEMS", "Grupa", copy.id()).toInt(), 4);
     EXPECT_EQ(columnOf(a.dm, "DK_ITEMS", "Nazwa", copy.id()).toString(), "zmieniona");
 }
@@ -99,12 +99,12 @@ TEST_P(Records, MatchByOwnNumberUpdatesExistingRowKeepingItsIdentifier)
     DA_Item incoming;
     incoming.ownNumber = "W/7";
     incoming.documentNumber = "MRN-2";
-    EXPECT_EQ(a.store->Save(incoming, true), 2);
+    EXPECT_EQ(a.store->Save(incoming, true), SaveOutcome::Updated);
     EXPECT_EQ(columnOf(a.dm, "ZV_ITEMS", "NumerDokumentu", first.id()).toString(), "MRN-2");
     EXPECT_EQ(columnOf(a.dm, "ZV_ITEMS", "ID", incoming.id()).toString(), "<no row>");
     DA_Item other;
     other.ownNumber = "W/8";
-    EXPECT_EQ(a.store->Save(other, true), 1);
+    EXPECT_EQ(a.store->Save(other, true), SaveOutcome::Inserted);
     EXPECT_EQ(columnOf(a.dm, "ZV_ITEMS", "NumerWlasny", other.id()).toString(), "W/8");
 }
 

@@ -95,7 +95,7 @@ void fill(TestArchive& a)
         d.name = QString::fromUtf8(r[0]);
         d.binder = QString::fromUtf8(r[1]);
         d.folder = QString::fromUtf8(r[2]);
-        ASSERT_EQ(a.store->Save(d), 1);
+        ASSERT_EQ(a.store->Save(d), SaveOutcome::Inserted);
     }
 }
 
@@ -157,9 +157,9 @@ TEST_P(RowVersion, SecondSaveOfTheSameDocumentIsRefused)
     ASSERT_TRUE(a.store->LoadById(original.id(), mine));
     ASSERT_TRUE(other.LoadById(original.id(), theirs));
     theirs.name = "Umowa - zmiana kolegi";
-    ASSERT_EQ(other.Save(theirs), 2);
+    ASSERT_EQ(other.Save(theirs), SaveOutcome::Updated);
     mine.name = "Umowa - moja zmiana";
-    EXPECT_EQ(a.store->Save(mine), 0);
+    EXPECT_EQ(a.store->Save(mine), SaveOutcome::NotWritten);
     EXPECT_TRUE(a.store->lastSaveConflict());
     EXPECT_TRUE(a.store->lastError().contains("innego użytkownika")) << a.store->lastError().toStdString();
 
@@ -167,21 +167,21 @@ TEST_P(RowVersion, SecondSaveOfTheSameDocumentIsRefused)
     ASSERT_TRUE(a.store->LoadById(original.id(), stored));
     EXPECT_EQ(stored.name, "Umowa - zmiana kolegi") << "the colleague's change stays";
     stored.name = "Umowa - moja zmiana";
-    EXPECT_EQ(a.store->Save(stored), 2);
+    EXPECT_EQ(a.store->Save(stored), SaveOutcome::Updated);
     EXPECT_FALSE(a.store->lastSaveConflict());
     // Saving again what one just saved is no conflict.
     stored.notes = "druga poprawka";
-    EXPECT_EQ(a.store->Save(stored), 2);
+    EXPECT_EQ(a.store->Save(stored), SaveOutcome::Updated);
     // A move to another folder counts as a change too.
     ASSERT_TRUE(other.SetBinderAndFolder(original.id(), "Segregator", "Teczka"));
     stored.notes = "trzecia";
-    EXPECT_EQ(a.store->Save(stored), 0);
+    EXPECT_EQ(a.store->Save(stored), SaveOutcome::NotWritten);
 
     // A document deleted by the colleague while open here: no crash, the save puts it back.
     ASSERT_TRUE(a.store->LoadById(original.id(), stored));
     ASSERT_EQ(other.Delete(original.id()), 1);
     stored.notes = "po usunięciu";
-    EXPECT_EQ(a.store->Save(stored), 1);
+    EXPECT_EQ(a.store->Save(stored), SaveOutcome::Inserted);
 }
 
 // Documents saved before there were row versions (no version read) still save.
@@ -195,11 +195,11 @@ TEST_P(RowVersion, DocumentsWithoutAVersionStillSave)
     ASSERT_TRUE(a.store->LoadById(d.id(), loaded));
     EXPECT_EQ(loaded.rowVersion, 0);
     loaded.name = "Nowy";
-    EXPECT_EQ(a.store->Save(loaded), 2);
+    EXPECT_EQ(a.store->Save(loaded), SaveOutcome::Updated);
     DA_Item imported = d;   // an import matches by number and knows no version
     imported.rowVersion = -1;
     imported.name = "Z importu";
-    EXPECT_EQ(a.store->Save(imported), 2);
+    EXPECT_EQ(a.store->Save(imported), SaveOutcome::Updated);
 }
 
 // Another program's save is announced within seconds on the server.

@@ -175,7 +175,7 @@ TEST(CustomsXmlImport, ReimportUpdatesAndKeepsAttachments)
     edited.attachments().append(scan);
     edited.customsNotes = "Sprawdzone przez agencję";
     edited.invoiceNumber = "FV/2015/0311";
-    ASSERT_EQ(f.archive.store->Save(edited), 2);
+    ASSERT_EQ(f.archive.store->Save(edited), SaveOutcome::Updated);
 
     ASSERT_TRUE(QFile::rename(f.loaded("sad_trzy_towary.xml"), sad));
     const XmlFileOutcome second = ImportXmlFile(*f.archive.store, sad);

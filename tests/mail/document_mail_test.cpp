@@ -353,7 +353,7 @@ TEST(DocumentMail, CommandLineSendsWithTheSettingsFileAndReportsFailureInOneLine
     MailArchive m;
     DA_Item doc = m.archive.addGeneral(1, "Umowa", "7/2020");
     doc.attachments() = m.attachments;
-    ASSERT_NE(m.archive.store->Save(doc), 0);
+    ASSERT_NE(m.archive.store->Save(doc), SaveOutcome::NotWritten);
     mailrig::SmtpServer server({"--refuse-rcpt", "nieznany"});
     Settings s = serverSettings(server.port());
     s.smtpCopyTo = "kopia@example.com";

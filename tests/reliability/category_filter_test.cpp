@@ -15,7 +15,7 @@ TEST(CategoryFilter, ValuesDifferingOnlyInCaseAreOneEntry)
         item.ownNumber = d.operation + d.procedure;
         item.operation = d.operation;
         item.procedure = d.procedure;
-        ASSERT_EQ(a.store->Save(item), 1);
+        ASSERT_EQ(a.store->Save(item), SaveOutcome::Inserted);
     }
     struct Case { int kind; QString value; int found; };
     for (const Case& c : QList<Case>{{3, "IM", 3}, {3, "im", 3}, {3, "ex", 2}, {4, "Łódź", 2}, {4, "4000", 2}, {3, "I", 0}}) {
@@ -37,7 +37,7 @@ TEST(CategoryFilter, FoldersDifferingOnlyInCaseAreOneEntry)
         item.name = folder;
         item.binder = "Dom";
         item.folder = folder;
-        ASSERT_EQ(a.store->Save(item), 1);
+        ASSERT_EQ(a.store->Save(item), SaveOutcome::Inserted);
     }
     for (const char* value : {"UMOWY", "Żółte"}) {
         a.store->items.filter = DA_Filtr{FilterKind::BinderFolder, value, "Dom", {}};

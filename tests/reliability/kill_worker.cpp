@@ -76,7 +76,7 @@ int main(int argc, char** argv)
             a.Notes = tag;
             a.AddFile(QString(), source, true, state.attachmentFolder);
             item.attachments().append(a);
-            if (store.Save(item) == 0 || !write.commit())
+            if (store.Save(item) == SaveOutcome::NotWritten || !write.commit())
                 item.attachments().last().DeleteFilesAndClear(state.attachmentFolder);
             break;
         }

@@ -109,7 +109,7 @@ struct Rig
 
     DA_Item& save(DA_Item item)
     {
-        EXPECT_NE(archive.store->Save(item), 0);
+        EXPECT_NE(archive.store->Save(item), SaveOutcome::NotWritten);
         saved.push_back(item);
         return saved.back();
     }

@@ -271,7 +271,7 @@ TEST(FileTextLifetime, AFileListedByASecondDocumentTakesItsTextWithoutReadingAga
     // A document whose list names the same stored file (as a copied list does).
     DA_Item twin = a.addGeneral(1, QStringLiteral("Odpis"));
     twin.attachments() = doc.attachments();
-    ASSERT_EQ(a.store->Save(twin), 2);
+    ASSERT_EQ(a.store->Save(twin), SaveOutcome::Updated);
     const auto again = job.run(control);
     EXPECT_EQ(again.read, 0);
     EXPECT_EQ(control.total.load(), 0);

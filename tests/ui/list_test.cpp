@@ -485,3 +485,57 @@ TEST(DocumentList, ReportCommandsWritePdfIntoTheTemporaryFolderAndOpenIt)
     EXPECT_TRUE(testsupport::readAll(recorder.opened.last().toLocalFile()).startsWith("%PDF"));
     QDesktopServices::unsetUrlHandler("file");
 }
+
+// The commands that follow the list answer the same whichever control reaches them: the
+// menu bar's entries, the list's buttons and the "Wydruk" pop-up, with none, one or two
+// rows selected, and on an empty list.
+TEST(DocumentList, MenusButtonsAndThePrintPopUpFollowTheSelectionAlike)
+{
+    Started s;
+    s.rig->add(1, "Alfa");
+    s.rig->add(1, "Beta");
+    s.rig->add(1, "Gamma");
+    s.rig->window.OdswiezListe(true, {});
+    QMenu* popup = s.rig->find<QMenu>("PopupMenuWydruk");
+    const QList<QAction*> print = popup->actions();
+    ASSERT_GE(print.size(), 3);
+    auto enabled = [&](const char* name) {
+        QObject* o = s.rig->window.findChild<QObject*>(QLatin1String(name));
+        if (auto* a = qobject_cast<QAction*>(o))
+            return a->isEnabled();
+        return qobject_cast<QWidget*>(o)->isEnabled();
+    };
+    struct Case
+    {
+        QList<int> rows;
+        bool one, some, listed;
+    };
+    for (const Case& c : {Case{{}, false, false, true}, Case{{1}, true, true, true}, Case{{0, 2}, false, true, true}}) {
+        s.list()->clearSelection();
+        for (int r : c.rows)
+            s.list()->selectionModel()->select(s.list()->model()->index(r, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        Q_EMIT popup->aboutToShow();
+        const QString rows = QString::number(c.rows.size()) + " selected";
+        EXPECT_EQ(enabled("RaportSzczegolyWybrany1"), c.one) << rows.toStdString();
+        EXPECT_EQ(print[0]->isEnabled(), c.one) << rows.toStdString();
+        EXPECT_EQ(enabled("RaportSzczegolyZaznaczone1"), c.some) << rows.toStdString();
+        EXPECT_EQ(print[2]->isEnabled(), c.some) << rows.toStdString();
+        EXPECT_EQ(enabled("CSVZaznaczonedokumenty1"), c.some) << rows.toStdString();
+        for (const char* edit : {"SpeedButtonEdytuj", "SpeedButtonUsun"})
+            EXPECT_EQ(enabled(edit), c.some) << edit << " " << rows.toStdString();
+        EXPECT_EQ(enabled("RaportSzczegolyWszystkie1"), c.listed) << rows.toStdString();
+        EXPECT_EQ(print[1]->isEnabled(), c.listed) << rows.toStdString();
+    }
+
+    // An empty list: nothing to report, whether asked from the menu bar or the pop-up.
+    s.rig->baza.items.filter.searchText = QStringLiteral("nic takiego");
+    s.rig->window.OdswiezListe(false, {});
+    ASSERT_EQ(s.rig->baza.items.size(), 0);
+    Q_EMIT popup->aboutToShow();
+    for (QAction* a : print)
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (const char* name : {"RaportSzczegolyWybrany1", "RaportSzczegolyWszystkie1", "RaportSzczegolyZaznaczone1",
+                             "CSVWszystkiezlisty1", "CSVZaznaczonedokumenty1"})
+        EXPECT_FALSE(enabled(name)) << name;
+}

@@ -13,26 +13,31 @@
 #include "config/ProgramState.h"
 #include "config/SettingsFiles.h"
 #include "db/ArchiveDatabase.h"
-#include "db/BackgroundCheck.h"
-#include "db/CsvExport.h"
 #include "db/DocumentStore.h"
-#include "import/CustomsXmlImport.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
-#include "ui/dialogs/DesktopOpener.h"
+#include "ui/dialogs/EditingDialogs.h"
 #include "ui/dialogs/FileChoice.h"
-#include "ui/dialogs/TFormOProgramie.h"
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
 #include "ui/icons/ProgramIcons.h"
 #include "ui/main/AttachmentPanel.h"
+#include "ui/main/BackgroundCheckNotices.h"
+#include "ui/main/BackupCommands.h"
 #include "ui/main/CategoryTreePanel.h"
+#include "ui/main/CsvExportCommands.h"
 #include "ui/main/DocumentListModel.h"
 #include "ui/main/DocumentListPanel.h"
+#include "ui/main/FileTextReading.h"
 #include "ui/main/GroupStrip.h"
+#include "ui/main/HelpCommands.h"
+#include "ui/main/ImportCommands.h"
 #include "ui/main/ListSummary.h"
 #include "ui/main/ListToolStrip.h"
+#include "ui/main/MailCommand.h"
 #include "ui/main/MainMenus.h"
 #include "ui/main/PdfToJpegCommand.h"
+#include "ui/main/ReportCommands.h"
+#include "ui/main/ServerRefresh.h"
 #include "ui/main/UpdateCommand.h"
 #include "ui/main/TrashCommands.h"
 #include "app/TrashCleanup.h"
@@ -43,7 +48,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -113,14 +117,8 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
     buildCentralArea();
     wireFrame();
     wireDocumentCommands();
-    wireReports();
-    wireBackup();
     wireAttachments();
-    new PdfToJpegCommand(this, m_menus->action(QStringLiteral("KonwertujPDFdoJPEG1")), m_gate);
-    wireImports();
-    wireMail();
-    wireBackgroundCheck();
-    wireFileText();
+    wireFeatures();
     wireKeyboard();
     m_trash = new TrashCommands(this, m_baza, statusBar(), m_menus->action(QStringLiteral("Cofnij1")),
                                 m_menus->action(QStringLiteral("Kosz1")), m_gate,
@@ -131,6 +129,26 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
 }
 
 TFormMainForm::~TFormMainForm() = default;
+
+void TFormMainForm::wireFeatures()
+{
+    MainMenus& menus = *m_menus;
+    new ReportCommands(this, menus, m_gate, m_baza, [this] { return selectedRows(); });
+    new CsvExportCommands(this, menus, m_state, m_baza, [this] { return selectedRows(); });
+    new HelpCommands(this, menus, m_state);
+    new BackupCommands(this, menus, m_gate, m_state, m_dm,
+                       {[this] { saveDictionaries(); }, [this] { keepSettings(); },
+                        [this](const QString& path) { ZmienBaze(path); }});
+    new PdfToJpegCommand(this, menus.action(QStringLiteral("KonwertujPDFdoJPEG1")), m_gate);
+    m_imports = new ImportCommands(this, menus, m_tools->addXmlButton(), m_gate, m_state, m_dm, m_baza,
+                                   {[this](const QString& id) { OdswiezListe(false, id); }, [this] { OdswiezDrzewo(); }});
+    m_mail = new MailCommand(this, m_attachments->mailButton(), m_gate, m_state, m_baza,
+                             [this] { return selectedDocument(); },
+                             [this] { m_editing->runSettings(SettingsPage::Mail); });
+    m_checkNotices = new BackgroundCheckNotices(m_dm, this);
+    m_fileText = new FileTextReading(this, m_state, m_dm, m_baza, m_attachments);
+    m_serverRefresh = new ServerRefresh(m_dm, m_state, [this] { refreshKeepingSelection(); }, this);
+}
 
 // --- The frame: where each panel sits ---
 
@@ -213,15 +231,7 @@ void TFormMainForm::wireFrame()
 {
     MainMenus& menus = *m_menus;
     connect(menus.open, &QAction::triggered, this, &TFormMainForm::Otwrz1Click);
-    connect(menus.action(QStringLiteral("CSVWszystkiezlisty1")), &QAction::triggered, this,
-            &TFormMainForm::EksportujDoCSV);
-    connect(menus.action(QStringLiteral("CSVZaznaczonedokumenty1")), &QAction::triggered, this,
-            &TFormMainForm::CSVZaznaczonedokumenty1Click);
     connect(menus.action(QStringLiteral("Koniec1")), &QAction::triggered, this, &QWidget::close);
-    connect(menus.help, &QAction::triggered, this, [this] { openHelpFile(QStringLiteral("index.html")); });
-    connect(menus.action(QStringLiteral("PomocformatPDF1")), &QAction::triggered, this,
-            [this] { openHelpFile(QStringLiteral("help.pdf")); });
-    connect(menus.action(QStringLiteral("Oprogramie1")), &QAction::triggered, this, &TFormMainForm::Oprogramie1Click);
 
     connect(m_top, &GroupStrip::groupChosen, this, &TFormMainForm::AdvComboBoxGrupyChange);
     // The program's folder is read-only when installed: new language lines go to the
@@ -232,7 +242,6 @@ void TFormMainForm::wireFrame()
 
     for (QToolButton* b : {m_tools->addButton(), m_tools->editButton(), m_tools->deleteButton()})
         m_gate.markUnbuilt(b);
-    connect(m_tools->addXmlButton(), &QToolButton::clicked, this, &TFormMainForm::SpeedButtonDodajXMLClick);
     connect(m_tools->printButton(), &QToolButton::clicked, this, [this] {
         QToolButton* print = m_tools->printButton();
         m_menus->popupPrint->popup(print->mapToGlobal(QPoint(0, print->height())));
@@ -252,6 +261,15 @@ void TFormMainForm::wireFrame()
     connect(m_listPanel, &DocumentListPanel::sortChanged, this, &TFormMainForm::showSortedList);
     connect(m_listPanel, &DocumentListPanel::contextMenuAt, this,
             [this](const QPoint& pos) { m_menus->popupActions->popup(pos); });
+
+    for (QObject* c : std::initializer_list<QObject*>{m_tools->editButton(), menus.edit, menus.copy,
+                                                      m_tools->deleteButton(), menus.remove})
+        m_selectionRules.add(c, SelectionRules::SomeSelected);
+    m_selectionRules.add(menus.reportOne, SelectionRules::OneSelected);
+    for (QAction* a : menus.selected)
+        m_selectionRules.add(a, SelectionRules::SomeSelected);
+    for (QAction* a : menus.allOfList)
+        m_selectionRules.add(a, SelectionRules::SomeListed);
 }
 
 // --- Start-up, opening and closing ---
@@ -325,7 +343,7 @@ OpenOutcome TFormMainForm::OtworzBaze(const QString& givenPath)
         }
         for (;;) {
             if (!path.isEmpty() && (QFileInfo(path).isFile() || ArchiveAddress::isServer(path))) {
-                const QString taken = ArchiveAddress::isServer(path) ? QString() : takeOverWindowsArchive(path);
+                const QString taken = ArchiveAddress::isServer(path) ? QString() : m_imports->takeOverWindowsArchive(path);
                 if (!taken.isEmpty())
                     path = taken;
                 QString error;
@@ -368,10 +386,9 @@ void TFormMainForm::openConnected(const QString& path)
     setWindowTitle(ArchiveSession::caption(m_state));
     applyGroupKindControls();
     // A check of the archive left before is of no use now.
-    m_backgroundCheck->cancel();
-    m_backgroundCheck->startIfDue(m_state.settingsFile, path);
-    startFileTextReading();
-    wireServerRefresh();
+    m_checkNotices->archiveOpened(m_state.settingsFile, path);
+    m_fileText->start();
+    m_serverRefresh->archiveOpened();
     if (m_trash)
         m_trash->forget();
     if (m_trashCleanup) {
@@ -443,7 +460,7 @@ void TFormMainForm::closeEvent(QCloseEvent* event)
     }
     m_timerFiltr->stop();
     m_timerInfo->stop();
-    stopFileTextReading();
+    m_fileText->stop();
     saveAtClose();
     event->accept();
 }
@@ -458,27 +475,7 @@ void TFormMainForm::dropEvent(QDropEvent* event)
 {
     const QStringList files = FileChoice::localFiles(event->mimeData());
     event->acceptProposedAction();
-    // Declarations dropped on a customs group are imported; elsewhere a drop does nothing.
-    if (m_baza.currentType() == GroupType::Customs && !m_state.loading && m_dm.isConnected() && !files.isEmpty())
-        importXmlFiles(files);
-}
-
-void TFormMainForm::SpeedButtonDodajXMLClick()
-{
-    if (m_baza.currentType() != GroupType::Customs || !m_dm.isConnected())
-        return;
-    const QStringList files = UserDialogs::current().openFiles(QStringLiteral("Dodaj XML"), QStringLiteral("Pliki XML|*.xml"));
-    if (!files.isEmpty())
-        importXmlFiles(files);
-}
-
-void TFormMainForm::importXmlFiles(const QStringList& files)
-{
-    const CustomsImportResult result = importCustomsXmlFiles(m_baza, files);
-    if (result.lastImportedId.isEmpty())
-        return;
-    OdswiezListe(false, result.lastImportedId);
-    OdswiezDrzewo();
+    m_imports->filesDropped(files);
 }
 
 // --- Groups ---
@@ -597,16 +594,10 @@ void TFormMainForm::PokazListe(const QString& selectId)
 void TFormMainForm::showSortedList(const QString& selectId)
 {
     keepSettings();   // the sort order is kept in the settings
-    const bool any = m_baza.items.size() > 0;
-    for (QObject* c : std::initializer_list<QObject*>{m_tools->editButton(), m_menus->edit, m_tools->deleteButton(),
-                                                      m_menus->remove, m_attachments->addButton(), m_menus->copy,
-                                                      m_menus->reportOne})
-        m_gate.enableIf(c, false);
+    // Nothing is selected until the list is shown again.
+    m_selectionRules.apply(0, m_baza.items.size());
+    m_gate.enableIf(m_attachments->addButton(), false);
     m_gate.enableIf(m_tools->printButton(), true);
-    for (QAction* a : m_menus->allOfList)
-        m_gate.enableIf(a, any);
-    for (QAction* a : m_menus->selected)
-        m_gate.enableIf(a, false);
 
     m_listPanel->reload();
     if (!m_listPanel->selectDocument(selectId))
@@ -633,20 +624,15 @@ void TFormMainForm::ListViewItemsSelectItem()
     if (m_state.loading)
         return;
     m_timerInfo->stop();
-    const int n = int(selectedRows().size());
-    const bool any = m_baza.items.size() > 0;
-    m_gate.enableIf(m_tools->editButton(), n > 0);
-    m_gate.enableIf(m_menus->edit, n > 0);
-    m_gate.enableIf(m_menus->copy, n > 0);
-    m_gate.enableIf(m_tools->deleteButton(), n > 0);
-    m_gate.enableIf(m_menus->remove, n > 0);
-    m_gate.enableIf(m_menus->reportOne, n == 1);
-    for (QAction* a : m_menus->selected)
-        m_gate.enableIf(a, n > 0);
-    for (QAction* a : m_menus->allOfList)
-        m_gate.enableIf(a, any);
+    m_selectionRules.apply(selectedRows().size(), m_baza.items.size());
     m_timerInfo->start();
     m_attachments->documentSelectionChanged();
+}
+
+void TFormMainForm::refreshKeepingSelection()
+{
+    const QStringList selected = m_listPanel->selectedIds();
+    OdswiezListe(false, selected.isEmpty() ? QString() : selected.first());
 }
 
 void TFormMainForm::ZapiszKolumny()
@@ -695,7 +681,7 @@ void TFormMainForm::TimerShowInfoDokTimer()
     m_timerInfo->stop();
     DA_Item* doc = selectedDocument();
     m_attachments->showDocument(doc, ListSummary::infoTitle(doc, m_baza.currentType() == GroupType::Customs));
-    showFileTextHit(doc);
+    m_fileText->showHit(doc);
 }
 
 // --- Attachment list ---
@@ -715,48 +701,34 @@ void TFormMainForm::WczytajKolumnyPlikow()
     m_attachments->loadColumns();
 }
 
-// --- CSV, help, about ---
+// --- The feature objects, as the window's users reach them ---
 
-void TFormMainForm::exportCsv(const QList<int>& rows)
+void TFormMainForm::ButtonMailClick()
 {
-    QList<const DA_Item*> documents;
-    for (int row : rows)
-        documents << &m_baza.items.displayed(row);
-    const QString path = QDir(m_state.tempFolder).filePath(CsvExport::fileName());
-    QString error;
-    if (!CsvExport::write(path, CsvExport::build(documents, m_baza.columns), &error)) {
-        UserDialogs::current().showMessage(error);
-        return;
-    }
-    DesktopOpen::file(path);
+    m_mail->run();
 }
 
-void TFormMainForm::EksportujDoCSV()
+TFormSendMail* TFormMainForm::mailDialog() const
 {
-    QList<int> rows;
-    for (int r = 0; r < m_baza.items.size(); ++r)
-        rows << r;
-    exportCsv(rows);
+    return m_mail->dialog();
 }
 
-void TFormMainForm::CSVZaznaczonedokumenty1Click()
+BackgroundCheck* TFormMainForm::backgroundCheck() const
 {
-    exportCsv(selectedRows());
+    return m_checkNotices->check();
 }
 
-void TFormMainForm::openHelpFile(const QString& name)
+FileTextStatus* TFormMainForm::fileTextStatus() const
 {
-    const QString path = QDir(m_state.programDataFolder + QStringLiteral("help")).filePath(name);
-    if (!QFileInfo(path).isFile()) {
-        UserDialogs::current().showMessage(GetText(QStringLiteral("KOM"), QStringLiteral("Nie znaleziono pliku pomocy:")) +
-                                           QStringLiteral("\n\n") + path);
-        return;
-    }
-    DesktopOpen::file(path);
+    return m_fileText->status();
 }
 
-void TFormMainForm::Oprogramie1Click()
+FileTextWorker* TFormMainForm::fileTextWorker() const
 {
-    TFormOProgramie about(m_state.version, this);
-    about.exec();
+    return m_fileText->worker();
+}
+
+void TFormMainForm::wakeFileTextReading()
+{
+    m_fileText->wake();
 }

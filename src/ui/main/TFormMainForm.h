@@ -4,6 +4,7 @@
 #include "app/DocumentCommands.h"
 #include "attachments/DocFiles.h"
 #include "ui/main/CommandGate.h"
+#include "ui/main/SelectionRules.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -16,8 +17,8 @@ class QTimer;
 class QWidget;
 class AttachmentCommands;
 class BackgroundCheck;
+class BackgroundCheckNotices;
 class AttachmentPanel;
-class TFormSendMail;
 class CategoryTreePanel;
 class DA_Baza;
 class DA_Item;
@@ -27,7 +28,6 @@ class GroupStrip;
 class ListToolStrip;
 class MainMenus;
 class TBazaDM;
-class TFormBackup;
 class TFormZalacznikEdycja;
 class TFormZmianaBazyDanych;
 class UpdateCommand;
@@ -36,16 +36,14 @@ class TrashCleanup;
 class QFrame;
 class QLabel;
 class QProgressBar;
-class TFormImportDanych;
+class FileTextReading;
 class FileTextStatus;
 class FileTextWorker;
+class ImportCommands;
+class MailCommand;
+class ServerRefresh;
+class TFormSendMail;
 struct ProgramState;
-
-namespace reports {
-enum class Kind;
-enum class Scope;
-enum class Orientation;
-} // namespace reports
 
 // The working window: one group of documents at a time, narrowed by the category tree
 // and the search box, with the selected document's attachments below. The window is a
@@ -72,12 +70,6 @@ public:
     void Otwrz1Click();
     // Opens the archive at path as "Zmień bazę danych..." does (empty: offer the selection).
     void ZmienBaze(const QString& path);
-    // "Bezpieczeństwo danych": the copy window on its backup (0) or restore (1) page.
-    void Bezpieczenstwodanych(int page);
-    // "Importuj dane" / "Z programu Mirovex".
-    void ZprogramuMirovex1Click();
-    // A Windows-edition archive at path: offers to take it over; the new archive's path or empty.
-    QString takeOverWindowsArchive(const QString& path);
 
     void OdswiezListe(bool rebuildEntries, const QString& selectId);
     void PokazListe(const QString& selectId);
@@ -96,10 +88,6 @@ public:
     DA_Item* selectedDocument();
     QList<int> selectedRows() const;
 
-    // CSV of all rows or of the selected rows, written to the temporary folder and opened.
-    void EksportujDoCSV();
-    void CSVZaznaczonedokumenty1Click();
-
     // Document commands (their bodies sit in TFormMainFormDocuments.cpp).
     void SpeedButtonDodajFormClick();
     void EdycjaDokumentu();
@@ -117,7 +105,7 @@ public:
     void Ustawieniaprogramu1Click();
     // "Wyślij pocztą e-mail": the selected document's attachments in the mail window.
     void ButtonMailClick();
-    TFormSendMail* mailDialog() const { return m_mailDialog; }
+    TFormSendMail* mailDialog() const;
 
     // The parts of the window, for the features that hook into them.
     CommandGate& gate() { return m_gate; }
@@ -128,9 +116,9 @@ public:
     DocumentListPanel* listPanel() const { return m_listPanel; }
     AttachmentPanel* attachmentPanel() const { return m_attachments; }
     // The check of a big archive after its open.
-    BackgroundCheck* backgroundCheck() const { return m_backgroundCheck; }
-    FileTextStatus* fileTextStatus() const { return m_fileTextStatus; }
-    FileTextWorker* fileTextWorker() const { return m_fileTextWorker; }
+    BackgroundCheck* backgroundCheck() const;
+    FileTextStatus* fileTextStatus() const;
+    FileTextWorker* fileTextWorker() const;
 
 Q_SIGNALS:
     // Start-up gave up: the program should end.
@@ -158,29 +146,16 @@ private:
     void ButtonedEditFiltrRightButtonClick();
     void Pomocdowyszukiwania();
 
-    void SpeedButtonDodajXMLClick();
-    void importXmlFiles(const QStringList& files);
-    void exportCsv(const QList<int>& rows);
-    // Opens a file of the shipped manual; a missing file is named in a message.
-    void openHelpFile(const QString& name);
-    void Oprogramie1Click();
     bool saveAtClose();
     // Writes sk.ini as the program holds it now (silently: the close reports failures).
     void keepSettings();
     void wireDocumentCommands();
-    // Menu "Wydruk" and the pop-up of the "Wydruk" button over the report generator.
-    void wireReports();
-    // The Jet imports (TFormMainFormImport.cpp).
-    void wireImports();
-    void runReport(reports::Kind kind, reports::Scope scope, reports::Orientation orientation);
-    // Menu "Plik" / "Bezpieczeństwo danych" over the copy window.
-    void wireBackup();
-    // On a server archive: other users' changes refresh the list within seconds.
-    void wireServerRefresh();
-    void refreshAfterOtherUsersChange();
+    // The feature objects: each wires its own menu entries and buttons.
+    void wireFeatures();
+    // The list read again with the first selected document still selected.
+    void refreshKeepingSelection();
     // Writes the group and binder files as the window holds them.
     void saveDictionaries();
-    void wireMail();
     // Shortcuts and Tab order (TFormMainFormKeyboard.cpp).
     void wireKeyboard();
     void applyCommandResult(const CommandResult& result);
@@ -205,14 +180,8 @@ private:
     QStringList selectedIds() const;
     // The update check, made once the folders are known.
     void wireUpdateCheck();
-    // The check of a big archive after its open.
-    void wireBackgroundCheck();
-    // The background reading of the files' text (TFormMainFormFileText.cpp).
-    void wireFileText();
-    void startFileTextReading();
+    // New files were attached: their text is read soon.
     void wakeFileTextReading();
-    void stopFileTextReading();
-    void showFileTextHit(DA_Item* doc);
 
     ProgramState& m_state;
     TBazaDM& m_dm;
@@ -222,17 +191,16 @@ private:
     bool m_abandoned = false;
     // Commands another piece of work provides are kept disabled here.
     CommandGate m_gate;
+    // What the commands that follow the list need of it (the menu bar and the list's buttons).
+    SelectionRules m_selectionRules{m_gate};
 
     // A file or attachment cut out and not yet pasted; disposed of at close.
     HeldFile m_cutFile;
     HeldAttachment m_detachedAttachment;
 
     TFormZmianaBazyDanych* m_dbDialog = nullptr;
-    TFormBackup* m_backupDialog = nullptr;
-    TFormImportDanych* m_importDialog = nullptr;
     QTimer* m_timerFiltr = nullptr;
     QTimer* m_timerInfo = nullptr;
-    QTimer* m_serverRefresh = nullptr;
 
     std::unique_ptr<MainMenus> m_menus;
     GroupStrip* m_top = nullptr;
@@ -252,8 +220,9 @@ private:
     QLabel* m_progressLabel = nullptr;
     QProgressBar* m_progressBar = nullptr;
     EditingDialogs* m_editing = nullptr;
-    TFormSendMail* m_mailDialog = nullptr;
-    BackgroundCheck* m_backgroundCheck = nullptr;
-    FileTextStatus* m_fileTextStatus = nullptr;
-    FileTextWorker* m_fileTextWorker = nullptr;
+    ImportCommands* m_imports = nullptr;
+    MailCommand* m_mail = nullptr;
+    BackgroundCheckNotices* m_checkNotices = nullptr;
+    FileTextReading* m_fileText = nullptr;
+    ServerRefresh* m_serverRefresh = nullptr;
 };

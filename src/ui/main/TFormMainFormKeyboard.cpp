@@ -140,8 +140,7 @@ void TFormMainForm::wireKeyboard()
     windowKey("KlawiszOdswiez", refreshKey, [this] {
         if (!m_dm.isConnected() || m_state.loading)
             return;
-        const QStringList selected = m_listPanel->selectedIds();
-        OdswiezListe(false, selected.isEmpty() ? QString() : selected.first());
+        refreshKeepingSelection();
         OdswiezDrzewo();
     });
     addHint(m_treePanel->refreshButton(), refreshKey);

@@ -1,15 +1,14 @@
-// The check of a big archive after its open: what it finds is told once it is done.
-#include "ui/main/TFormMainForm.h"
+#include "ui/main/BackgroundCheckNotices.h"
 
 #include "base/UserDialogs.h"
 #include "db/ArchiveDatabase.h"
 #include "db/BackgroundCheck.h"
 #include "lang/LangAdmin.h"
 
-void TFormMainForm::wireBackgroundCheck()
+BackgroundCheckNotices::BackgroundCheckNotices(TBazaDM& dm, QObject* parent)
+    : QObject(parent), m_dm(dm), m_check(new BackgroundCheck(this))
 {
-    m_backgroundCheck = new BackgroundCheck(this);
-    connect(m_backgroundCheck, &BackgroundCheck::finished, this, [this](const BackgroundCheck::Result& result) {
+    connect(m_check, &BackgroundCheck::finished, this, [this](const BackgroundCheck::Result& result) {
         if (!result.damage.isEmpty()) {
             UserDialogs::current().showMessage(
                 GetText(QStringLiteral("KOM"), QStringLiteral("Plik bazy danych jest uszkodzony:")) +
@@ -21,4 +20,10 @@ void TFormMainForm::wireBackgroundCheck()
                 UserDialogs::current().showMessage(note);
         }
     });
+}
+
+void BackgroundCheckNotices::archiveOpened(const QString& settingsFile, const QString& path)
+{
+    m_check->cancel();
+    m_check->startIfDue(settingsFile, path);
 }

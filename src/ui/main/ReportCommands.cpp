@@ -1,16 +1,14 @@
-// The report commands of the main window: menu "Wydruk" and the "Wydruk" button's pop-up.
-#include "ui/main/TFormMainForm.h"
+#include "ui/main/ReportCommands.h"
 
 #include "base/UserDialogs.h"
 #include "report/DocumentReport.h"
-#include "ui/main/MainMenus.h"
 #include "ui/dialogs/DesktopOpener.h"
+#include "ui/main/CommandGate.h"
+#include "ui/main/MainMenus.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
-#include <QUrl>
 
 namespace {
 
@@ -23,7 +21,9 @@ struct WaitCursor
 
 } // namespace
 
-void TFormMainForm::wireReports()
+ReportCommands::ReportCommands(QObject* parent, MainMenus& menus, CommandGate& gate, DA_Baza& baza,
+                               std::function<QList<int>()> selectedRows)
+    : QObject(parent), m_baza(baza), m_selectedRows(std::move(selectedRows)), m_popupRules(gate)
 {
     using reports::Kind;
     using reports::Orientation;
@@ -45,44 +45,44 @@ void TFormMainForm::wireReports()
         {"RaportListaZaznaczonePoziomy1", Kind::List, Scope::AllSelected, Orientation::Sideways},
     };
     for (const Entry& e : entries) {
-        QAction* action = m_menus->action(QString::fromLatin1(e.name));
+        QAction* action = menus.action(QString::fromLatin1(e.name));
         if (!action)
             continue;
-        m_gate.markBuilt(action);
+        gate.markBuilt(action);
         // The list report's layouts are gated by their submenu; they need no rule of their own.
         if (e.kind == Kind::List)
-            m_gate.enableIf(action, true);
-        connect(action, &QAction::triggered, this,
-                [this, e] { runReport(e.kind, e.scope, e.orientation); });
+            gate.enableIf(action, true);
+        connect(action, &QAction::triggered, this, [this, e] { run(e.kind, e.scope, e.orientation); });
     }
     for (const char* submenu : {"RaportListaWszystkie1", "RaportListaZaznaczone1"})
-        if (QMenu* menu = m_menus->menu(QString::fromLatin1(submenu)))
-            m_gate.markBuilt(menu->menuAction());
+        if (QMenu* menu = menus.menu(QString::fromLatin1(submenu)))
+            gate.markBuilt(menu->menuAction());
 
     // The pop-up: the chosen document, all of the list, all selected (details reports).
-    const QList<QAction*> popup = m_menus->popupPrint->actions();
-    const Scope scopes[] = {Scope::Chosen, Scope::AllOfList, Scope::AllSelected};
+    const QList<QAction*> popup = menus.popupPrint->actions();
+    const struct
+    {
+        Scope scope;
+        SelectionRules::Need need;
+    } popupEntries[] = {{Scope::Chosen, SelectionRules::OneSelected},
+                        {Scope::AllOfList, SelectionRules::SomeListed},
+                        {Scope::AllSelected, SelectionRules::SomeSelected}};
     for (int i = 0; i < popup.size() && i < 3; ++i) {
-        m_gate.markBuilt(popup[i]);
+        gate.markBuilt(popup[i]);
+        m_popupRules.add(popup[i], popupEntries[i].need);
         connect(popup[i], &QAction::triggered, this,
-                [this, scope = scopes[i]] { runReport(Kind::Details, scope, Orientation::Upright); });
+                [this, scope = popupEntries[i].scope] { run(Kind::Details, scope, Orientation::Upright); });
     }
-    connect(m_menus->popupPrint, &QMenu::aboutToShow, this, [this, popup] {
-        const qsizetype selected = selectedRows().size();
-        if (popup.size() >= 3) {
-            m_gate.enableIf(popup[0], selected == 1);
-            m_gate.enableIf(popup[1], m_baza.items.size() > 0);
-            m_gate.enableIf(popup[2], selected > 0);
-        }
-    });
+    connect(menus.popupPrint, &QMenu::aboutToShow, this,
+            [this] { m_popupRules.apply(m_selectedRows().size(), m_baza.items.size()); });
 }
 
-void TFormMainForm::runReport(reports::Kind kind, reports::Scope scope, reports::Orientation orientation)
+void ReportCommands::run(reports::Kind kind, reports::Scope scope, reports::Orientation orientation)
 {
     reports::Result result;
     {
         WaitCursor wait;
-        result = reports::GenerateReport(m_baza, kind, scope, orientation, selectedRows());
+        result = reports::GenerateReport(m_baza, kind, scope, orientation, m_selectedRows());
     }
     if (result.status != reports::Result::Written) {
         if (!result.error.isEmpty())
