@@ -137,7 +137,11 @@ TrashTable::Entry ArchiveTrash::fileItem(const DA_Item& doc, int attachmentPlace
     TrashTable::Entry e = pieceOf(doc, TrashKind::File);
     P_DocFile holder = attachment;
     holder.Files = {file};
-    e.fileLabel = holder.FileLabel(0).trimmed();
+    // "Umowa / skan1.jpg": the file's name and its attachment, not its place, which changes.
+    QString name = holder.FileLabel(0).trimmed();
+    if (const qsizetype at = name.indexOf(QStringLiteral(") ")); at >= 0)
+        name = name.mid(at + 2);
+    e.fileLabel = attachment.Code.isEmpty() ? name : attachment.Code + QStringLiteral(" / ") + name;
     e.files = P_DocFiles{holder}.AttachmentsToText();
     e.contents.insert(kAttachment, attachmentPlace);
     e.contents.insert(kFile, filePlace);
@@ -299,21 +303,49 @@ bool ArchiveTrash::purge(qint64 item, QString* error)
 
 int ArchiveTrash::empty(const std::optional<QDateTime>& before, QString* error, const std::function<bool()>& goOn)
 {
+    TBazaDM& dm = m_store.dm();
     QList<qint64> ids;
     if (before) {
-        ids = TrashTable::deletedBefore(m_store.dm(), *before);
+        ids = TrashTable::deletedBefore(dm, *before);
     } else {
         QList<TrashTable::Entry> all;
-        TrashTable::list(m_store.dm(), all);
+        TrashTable::list(dm, all);
         for (const auto& e : all)
             ids << e.id;
     }
+    // Items go in small batches of one short transaction each (another program's save
+    // waits for no more than one batch); their files after, in one look at what still
+    // lists them, rather than one look at the whole archive per file.
+    constexpr int kBatch = 50;
+    QStringList names;
     int gone = 0;
-    for (qint64 id : ids) {
+    for (qsizetype at = 0; at < ids.size();) {
         if (goOn && !goOn())
             break;
-        gone += purge(id, error) ? 1 : 0;
+        WriteTransaction transaction(dm);
+        if (!transaction.began()) {
+            if (error)
+                *error = dm.lastError();
+            break;
+        }
+        QStringList batchNames;
+        int batchGone = 0;
+        for (int n = 0; n < kBatch && at < ids.size(); ++n, ++at) {
+            const auto e = TrashTable::load(dm, ids.at(at));
+            if (!e || !TrashTable::remove(dm, ids.at(at)))
+                continue;   // another program took it meanwhile
+            batchNames << P_DocFiles::PlainStoredNames(e->files);
+            ++batchGone;
+        }
+        if (!transaction.commit()) {
+            if (error)
+                *error = dm.lastError();
+            break;
+        }
+        names << batchNames;
+        gone += batchGone;
     }
+    StoredFileRule(m_store).DeleteUnlisted(names);
     return gone;
 }
 

@@ -8,6 +8,7 @@
 #include "db/TrashTable.h"
 
 #include <QFile>
+#include <QSet>
 
 StoredFileRule::StoredFileRule(DA_Baza& store) : m_store(store) {}
 
@@ -43,4 +44,23 @@ void StoredFileRule::DeleteUnlisted(const P_DocFiles& entries)
 {
     for (const P_DocFile& a : entries)
         DeleteUnlisted(a);
+}
+
+void StoredFileRule::DeleteUnlisted(const QStringList& storedNames)
+{
+    // A few names: a look each is cheaper than reading every list.
+    constexpr qsizetype kFew = 16;
+    if (storedNames.size() <= kFew) {
+        for (const QString& name : storedNames)
+            DeleteIfUnlisted(name);
+        return;
+    }
+    const QString folder = m_store.state().attachmentFolder;
+    QSet<QString> listed;
+    if (folder.isEmpty() || !m_store.dm().isConnected() || !m_store.ListedStoredNames(listed) ||
+        !TrashTable::listedNames(m_store.dm(), listed))
+        return;   // cannot tell: every file stays
+    for (const QString& name : storedNames)
+        if (!listed.contains(name) && P_DocFiles::IsPlainStoredName(name))
+            QFile::remove(pathInside(folder, name));
 }

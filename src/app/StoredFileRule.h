@@ -24,6 +24,8 @@ public:
     bool DeleteIfUnlisted(const QString& storedName);
     void DeleteUnlisted(const P_DocFile& entries);
     void DeleteUnlisted(const P_DocFiles& entries);
+    // Many names at once (a purge of the trash): what lists them is read in one pass.
+    void DeleteUnlisted(const QStringList& storedNames);
 
     // A held file of another archive, once this one has its own verified copy: that
     // archive's record stopped listing it when it was cut or detached there.

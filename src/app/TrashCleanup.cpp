@@ -43,7 +43,9 @@ bool TrashCleanup::start(const QString& archivePath, const QString& serverPasswo
         if (!flag->load())
             QMetaObject::invokeMethod(this, [this, gone] { Q_EMIT finished(gone); }, Qt::QueuedConnection);
     });
-    m_thread->start(QThread::IdlePriority);
+    // Not idle priority: a thread starved while it holds the write lock would make the
+    // window's saves wait. Its transactions are short instead.
+    m_thread->start(QThread::LowPriority);
     return true;
 }
 

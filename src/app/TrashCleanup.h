@@ -10,7 +10,7 @@
 class QThread;
 
 // The start-up purge of trash items older than the user's limit, on a worker thread
-// with its own connection at idle priority: the list never waits for it.
+// with its own connection: the list never waits for it.
 class TrashCleanup : public QObject
 {
     Q_OBJECT

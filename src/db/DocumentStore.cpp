@@ -236,6 +236,21 @@ bool DA_Baza::StoredNameListed(const QString& storedName)
     return false;
 }
 
+bool DA_Baza::ListedStoredNames(QSet<QString>& names)
+{
+    for (const QString& t : {Tables::forType(GroupType::General), Tables::forType(GroupType::Customs)}) {
+        const auto rows = m_dm.select(QStringLiteral("select Pliki from %1 where Pliki is not null and Pliki <> ''").arg(t));
+        if (!rows)
+            return false;
+        while (rows->next())
+            for (const QString& name : P_DocFiles::PlainStoredNames(rows->text(0)))
+                names.insert(name);
+        if (!rows->error().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 int DA_Baza::Delete(const QString& id)
 {
     QSqlQuery q = m_dm.newQuery();

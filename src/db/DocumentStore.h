@@ -6,6 +6,7 @@
 #include "db/DocumentRecord.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -90,6 +91,9 @@ public:
     int Delete(const QString& id);
     // Whether any stored document of either table lists this stored file name.
     bool StoredNameListed(const QString& storedName);
+    // Adds every stored file name any document of either table lists; false when the
+    // archive could not be read to the end.
+    bool ListedStoredNames(QSet<QString>& names);
     // Loads the first customs document with the record's document (own) number into it.
     int FindCustomsByDocumentNumber(DA_Item& item);
     int FindCustomsByOwnNumber(DA_Item& item);

@@ -204,6 +204,17 @@ bool lists(TBazaDM& dm, const QString& storedName)
     return !rows->error().isEmpty();
 }
 
+bool listedNames(TBazaDM& dm, QSet<QString>& names)
+{
+    const auto rows = dm.select(QStringLiteral("select Pliki from %1").arg(kTable));
+    if (!rows)
+        return false;
+    while (rows->next())
+        for (const QString& name : P_DocFiles::PlainStoredNames(rows->text(0)))
+            names.insert(name);
+    return rows->error().isEmpty();
+}
+
 std::optional<QJsonObject> readRow(TBazaDM& dm, const QString& table, const QString& id)
 {
     QSqlQuery q = dm.newQuery();

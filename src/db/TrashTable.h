@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -58,6 +59,8 @@ qint64 attachmentItem(TBazaDM& dm, const QString& documentId, const QString& cod
 
 // Whether an entry lists the stored name; true when that cannot be told.
 bool lists(TBazaDM& dm, const QString& storedName);
+// Adds every stored name the entries list; false when the trash could not be read.
+bool listedNames(TBazaDM& dm, QSet<QString>& names);
 
 // The whole row of the document id in table, column by column; nullopt when there is none.
 std::optional<QJsonObject> readRow(TBazaDM& dm, const QString& table, const QString& id);

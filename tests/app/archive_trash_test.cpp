@@ -4,6 +4,7 @@
 #include "app/ArchiveTrash.h"
 #include "app/AttachmentCommands.h"
 #include "app/StoredFileRule.h"
+#include "app/TrashCleanup.h"
 #include "base/PathInside.h"
 #include "db/FileTextTable.h"
 #include "db/Tables.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,33 @@ TEST_P(Trash, EmptyingByAgeTakesOnlyItemsOlderThanTheLimit)
     EXPECT_EQ(trash.items().first().name, QStringLiteral("Nowa"));
 }
 
+TEST_P(Trash, EmptyingManyItemsKeepsEveryFileSomethingStillLists)
+{
+    document(QStringLiteral("Żywy"), {{"shared.pdf"}});
+    ArchiveTrash trash(*archive->store);
+    const QString operation = ArchiveTrash::newOperation();
+    for (int i = 0; i < 24; ++i) {
+        QList<QStringList> files = {{QStringLiteral("own%1.pdf").arg(i)}};
+        if (i == 0)
+            files.first() << QStringLiteral("shared.pdf");
+        if (i == 1)
+            files.first() << QStringLiteral("young.pdf");
+        const DA_Item d = document(QStringLiteral("Stary %1").arg(i), files);
+        ASSERT_TRUE(trash.moveDocument(Tables::kGeneral, d.id(), operation));
+    }
+    QSqlQuery q = archive->dm.newQuery();
+    ASSERT_TRUE(archive->dm.Execute(QStringLiteral("update SK_KOSZ set Usunieto='2020-01-01T00:00:00Z'"), false, {}, &q));
+    const DA_Item young = document(QStringLiteral("Młody"), {{"young.pdf"}});
+    ASSERT_TRUE(trash.moveDocument(Tables::kGeneral, young.id(), operation));
+
+    EXPECT_EQ(trash.empty(QDateTime::currentDateTimeUtc().addDays(-30)), 24);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_FALSE(QFile::exists(file(QStringLiteral("own%1.pdf").arg(i)))) << i;
+    EXPECT_TRUE(QFile::exists(file("shared.pdf"))) << "a live document lists it";
+    EXPECT_TRUE(QFile::exists(file("young.pdf"))) << "an item that stays lists it";
+    EXPECT_EQ(trash.items().size(), 1);
+}
+
 TEST_P(Trash, ATakenIdentifierGivesTheRestoredDocumentANewOne)
 {
     DA_Item d = document(QStringLiteral("Umowa"), {});
@@ -318,6 +347,41 @@ TEST_P(Trash, TheReadTextOfAFileComesBackWithIt)
     EXPECT_EQ(count(), 0) << "the text of a trashed file is out of search";
     ASSERT_TRUE(trash.restoreOperation(operation).ok);
     EXPECT_EQ(count(), 1) << "read once, never again";
+}
+
+TEST_P(Trash, TheStartUpPurgeRunsOnItsOwnThreadAndConnection)
+{
+    DA_Item old = document(QStringLiteral("Stara"), {{"old.pdf"}});
+    DA_Item recent = document(QStringLiteral("Nowa"), {{"new.pdf"}});
+    ArchiveTrash trash(*archive->store);
+    ASSERT_TRUE(trash.moveDocument(Tables::kGeneral, old.id(), ArchiveTrash::newOperation()));
+    QSqlQuery q = archive->dm.newQuery();
+    ASSERT_TRUE(archive->dm.Execute(QStringLiteral("update SK_KOSZ set Usunieto='2020-01-01T00:00:00Z'"), false, {}, &q));
+    ASSERT_TRUE(trash.moveDocument(Tables::kGeneral, recent.id(), ArchiveTrash::newOperation()));
+
+    TrashCleanup cleanup;
+    EXPECT_FALSE(cleanup.start(archive->path, archive->dm.serverPassword(), archive->state, 0)) << "0 days: keep";
+    int purged = -1;
+    QObject::connect(&cleanup, &TrashCleanup::finished, [&](int n) { purged = n; });
+    ASSERT_TRUE(cleanup.start(archive->path, archive->dm.serverPassword(), archive->state, 30));
+    for (int i = 0; i < 6000 && purged < 0; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(purged, 1);
+    EXPECT_FALSE(QFile::exists(file("old.pdf")));
+    EXPECT_TRUE(QFile::exists(file("new.pdf")));
+    ASSERT_EQ(trash.items().size(), 1);
+    EXPECT_EQ(trash.items().first().name, QStringLiteral("Nowa"));
+}
+
+TEST(TrashOfAnOlderArchive, ComesWithTheFirstOpen)
+{
+    TestArchive archive;
+    QSqlQuery q = archive.dm.newQuery();
+    ASSERT_TRUE(archive.dm.Execute(QStringLiteral("drop table SK_KOSZ"), false, {}, &q));
+    archive.dm.Close();
+    ASSERT_TRUE(archive.dm.Connect(archive.path));
+    QList<TrashTable::Entry> items;
+    EXPECT_TRUE(TrashTable::list(archive.dm, items));
 }
 
 INSTANTIATE_FOR_BOTH_BACKENDS(Trash);

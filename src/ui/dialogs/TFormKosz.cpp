@@ -47,6 +47,12 @@ TFormKosz::TFormKosz(DA_Baza& store, QWidget* parent) : QDialog(parent), m_store
     m_list->setHeaderLabels({QStringLiteral("Co"), QStringLiteral("Grupa"), QStringLiteral("Dokument"),
                              QStringLiteral("Załącznik / plik"), QStringLiteral("Usunięto")});
     m_list->setAccessibleName(QStringLiteral("Usunięte elementy"));
+    m_list->setColumnWidth(0, 90);
+    m_list->setColumnWidth(1, 130);
+    m_list->setColumnWidth(2, 240);
+    m_list->setColumnWidth(3, 160);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("LabelKosz"));
 
     m_restore = new QPushButton(QStringLiteral("Przywróć"), this);
     m_restore->setObjectName(QStringLiteral("ButtonPrzywroc"));
@@ -66,6 +72,7 @@ TFormKosz::TFormKosz(DA_Baza& store, QWidget* parent) : QDialog(parent), m_store
     buttons->addWidget(m_empty);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_summary);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
     resize(760, 420);
@@ -91,8 +98,13 @@ void TFormKosz::fill()
                                                  e.deleted.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))});
         row->setData(0, Qt::UserRole, e.id);
     }
-    for (int c = 0; c < m_list->columnCount(); ++c)
-        m_list->resizeColumnToContents(c);
+    if (!items.isEmpty()) {
+        for (int c = 0; c < m_list->columnCount(); ++c)
+            m_list->resizeColumnToContents(c);
+        m_list->setCurrentItem(m_list->topLevelItem(0));   // the newest: Przywróć at once
+    }
+    m_summary->setText(items.isEmpty() ? QStringLiteral("Kosz jest pusty.")
+                                       : QStringLiteral("Elementy w koszu: %1").arg(items.size()));
     if (!why.isEmpty())
         UserDialogs::current().showMessage(kom("Nie można odczytać kosza.") + QStringLiteral("\n\n") + why);
     updateButtons();

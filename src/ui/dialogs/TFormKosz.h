@@ -2,6 +2,7 @@
 #include <QDialog>
 
 class DA_Baza;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
@@ -29,6 +30,7 @@ private:
     void updateButtons();
 
     DA_Baza& m_store;
+    QLabel* m_summary = nullptr;
     QTreeWidget* m_list = nullptr;
     QPushButton* m_restore = nullptr;
     QPushButton* m_purge = nullptr;
