@@ -73,12 +73,21 @@ QVariant valueOf(const QJsonValue& v)
     return v.toString();
 }
 
+// The stored row names its columns: only names the table really has reach the
+// statement (an archive file can come from anyone), spelled as the table spells them.
 bool insertObject(TBazaDM& dm, const QString& table, const QJsonObject& row)
 {
+    QSqlQuery probe = dm.newQuery();
+    if (!dm.Execute(QStringLiteral("select * from %1 where 1=0").arg(table), true, {}, &probe))
+        return false;
+    const QSqlRecord real = probe.record();
     QStringList columns;
     QVariantList values;
     for (auto it = row.begin(); it != row.end(); ++it) {
-        columns << it.key();
+        const int at = real.indexOf(it.key());
+        if (at < 0 || columns.contains(real.fieldName(at), Qt::CaseInsensitive))
+            continue;
+        columns << real.fieldName(at);
         values << valueOf(it.value());
     }
     if (columns.isEmpty())

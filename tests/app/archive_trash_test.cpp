@@ -290,6 +290,28 @@ TEST_P(Trash, EmptyingManyItemsKeepsEveryFileSomethingStillLists)
     EXPECT_EQ(trash.items().size(), 1);
 }
 
+TEST_P(Trash, AColumnNameInAStoredItemNeverReachesTheStatement)
+{
+    DA_Item d = document(QStringLiteral("Umowa"), {});
+    DA_Item other = document(QStringLiteral("Inna"), {});
+    ArchiveTrash trash(*archive->store);
+    ASSERT_TRUE(trash.moveDocument(Tables::kGeneral, d.id(), ArchiveTrash::newOperation()));
+    const qint64 item = only(TrashKind::Document);
+    // An archive from elsewhere: the stored row carries a hostile column name.
+    auto e = TrashTable::load(archive->dm, item);
+    ASSERT_TRUE(e);
+    QJsonObject row = e->contents.value("row").toObject();
+    row.insert(QStringLiteral("Nazwa) values ('x'); delete from DK_ITEMS; --"), QStringLiteral("y"));
+    e->contents.insert("row", row);
+    QSqlQuery q = archive->dm.newQuery();
+    ASSERT_TRUE(archive->dm.Execute(QStringLiteral("update SK_KOSZ set Zawartosc=? where ID=?"), false,
+                                    {QString::fromUtf8(QJsonDocument(e->contents).toJson()), item}, &q));
+
+    ASSERT_TRUE(trash.restore(item).ok);
+    EXPECT_EQ(reload(d.id()).name, QStringLiteral("Umowa"));
+    EXPECT_EQ(reload(other.id()).name, QStringLiteral("Inna"));
+}
+
 TEST_P(Trash, ATakenIdentifierGivesTheRestoredDocumentANewOne)
 {
     DA_Item d = document(QStringLiteral("Umowa"), {});
