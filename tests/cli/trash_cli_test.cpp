@@ -1,4 +1,5 @@
 // skrytnik-cli trash: list, restore, purge and empty, and deletes of two programs at once.
+#include "CliArchiveRig.h"
 #include "TestArchive.h"
 #include "TestFolders.h"
 
@@ -15,33 +16,9 @@ using testsupport::TempFolder;
 
 namespace {
 
-struct TrashCli : testsupport::BothBackends
+struct TrashCli : testsupport::CliArchiveOnBothBackends
 {
-    TempFolder dir;
-    QString archive = dir.file("skrytn.skdb");
-
-    void SetUp() override
-    {
-        BothBackends::SetUp();
-        if (IsSkipped())
-            return;
-        if (GetParam() == testsupport::Backend::Postgres) {
-            archive = testsupport::PgServer::shared()->newDatabase();
-            ASSERT_EQ(cli({"init", "--files-folder", dir.path()}), 0);
-        } else {
-            ASSERT_EQ(cli({"init"}), 0);
-        }
-    }
-    int cli(QStringList args, QByteArray* out = nullptr, QByteArray* err = nullptr)
-    {
-        return runCli(QStringList{"--archive", archive} + args, out, err);
-    }
-    QString add(const QString& name)
-    {
-        QByteArray out;
-        EXPECT_EQ(cli({"add", "--group", "1", "--set", "1001=" + name, "--set", "Numer=N/" + name}, &out), 0);
-        return QString::fromUtf8(out).trimmed();
-    }
+    QString add(const QString& name) { return CliArchiveBase::add(1, {"1001=" + name, "Numer=N/" + name}); }
     QString attach(const QString& id, const QString& fileName)
     {
         testsupport::writeAll(dir.file(fileName), "bytes of " + fileName.toUtf8());
