@@ -379,6 +379,11 @@ QString AttachmentCommands::CurrentFolder() const
     return m_baza.state().attachmentFolder;
 }
 
+bool AttachmentCommands::CopyVerified(const QString& source, const QString& target, QString* why)
+{
+    return copyVerified(source, target, why);
+}
+
 bool AttachmentCommands::BringIn(QList<P_FileItem>& entries, const QString& folder)
 {
     const QString target = CurrentFolder();

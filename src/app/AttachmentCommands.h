@@ -118,6 +118,9 @@ public:
     // there gets a new one (entries are updated). All or nothing: after a failure the
     // copies made are removed and the message names the file.
     bool BringIn(QList<P_FileItem>& entries, const QString& folder);
+    // Copies source to target (which must not exist): written, synced, read back and
+    // compared; on failure the target is gone and why says what failed.
+    static bool CopyVerified(const QString& source, const QString& target, QString* why);
 
 private:
     // A held file given up: deleted from the folder it lies in, unless (in the archive

@@ -15,6 +15,9 @@ inline const QString kArchiveFile = QStringLiteral("skrytn.skdb");     // a new 
 inline const QString kTempFolder = QStringLiteral("Temp");             // scans, merged PDF files, reports
 inline const QString kPreviewFolder = QStringLiteral("Podglad");       // preview copies
 inline const QString kExportFolder = QStringLiteral("Eksport");        // exported files
+// Inside a watched inbox folder: files claimed for filing, each taker in a folder of its
+// own named "<host>~<pid>" (hidden, so scanners and phones never list it).
+inline const QString kInboxClaimFolder = QStringLiteral(".skrytnik-pobrane");
 
 // The group and binder files, the dictionaries that travel with an archive.
 inline QStringList dictionaries() { return {kGroupFile, kBinderFile}; }
