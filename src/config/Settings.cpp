@@ -11,6 +11,7 @@ const QString kPoczta = QStringLiteral("Poczta");
 const QString kWydruk = QStringLiteral("Wydruk");
 const QString kGrupy = QStringLiteral("Grupy");
 const QString kSort = QStringLiteral("Sort");
+const QString kSkrzynka = QStringLiteral("Skrzynka");
 } // namespace
 
 QString Settings::defaultMailSubject()
@@ -51,6 +52,7 @@ Settings Settings::read(const QString& path)
     s.maximiseAtStart = ini.readBool(kOgolne, QStringLiteral("MaxStart"), s.maximiseAtStart);
     s.searchFileText = ini.readBool(kOgolne, QStringLiteral("SzukajWTresciPlikow"), s.searchFileText);
     s.trashDays = qMax(0, ini.readInt(kOgolne, QStringLiteral("KoszDni"), s.trashDays));
+    s.pdfTextLayer = ini.readBool(kOgolne, QStringLiteral("DodawajTekstPDF"), s.pdfTextLayer);
     s.databaseFile = ini.readString(kBaza, QStringLiteral("Plik"));
     s.backupFolder = ini.readString(kBaza, QStringLiteral("BackupFolder"));
     s.pdfProgram = ini.readString(kBaza, QStringLiteral("PDFEXE"));
@@ -83,6 +85,18 @@ Settings Settings::read(const QString& path)
         s.docAsc[t] = ini.readBool(kSort, QStringLiteral("Doc_%1_Asc").arg(n), s.docAsc[t]);
         s.docColumn[t] = ini.readInt(kSort, QStringLiteral("Doc_Column_%1").arg(n), s.docColumn[t]);
     }
+    s.inboxAutomatic = ini.readBool(kSkrzynka, QStringLiteral("Automatycznie"), s.inboxAutomatic);
+    const int inboxes = qBound(0, ini.readInt(kSkrzynka, QStringLiteral("Ilosc"), 0), 100);
+    for (int i = 1; i <= inboxes; ++i) {
+        const QString n = QString::number(i);
+        InboxWatch w;
+        w.folder = ini.readString(kSkrzynka, QStringLiteral("Folder") + n);
+        w.group = ini.readInt(kSkrzynka, QStringLiteral("Grupa") + n, w.group);
+        w.binder = ini.readString(kSkrzynka, QStringLiteral("Segregator") + n);
+        w.binderFolder = ini.readString(kSkrzynka, QStringLiteral("Teczka") + n);
+        if (!w.folder.isEmpty())
+            s.inboxFolders << w;
+    }
     return s;
 }
 
@@ -97,6 +111,7 @@ bool Settings::write(const QString& path) const
     ini.writeBool(kOgolne, QStringLiteral("MaxStart"), maximiseAtStart);
     ini.writeBool(kOgolne, QStringLiteral("SzukajWTresciPlikow"), searchFileText);
     ini.writeInt(kOgolne, QStringLiteral("KoszDni"), trashDays);
+    ini.writeBool(kOgolne, QStringLiteral("DodawajTekstPDF"), pdfTextLayer);
     ini.writeString(kBaza, QStringLiteral("Plik"), databaseFile);
     ini.writeString(kBaza, QStringLiteral("BackupFolder"), backupFolder);
     ini.writeString(kBaza, QStringLiteral("PDFEXE"), pdfProgram);
@@ -128,5 +143,17 @@ bool Settings::write(const QString& path) const
         ini.writeBool(kSort, QStringLiteral("Doc_%1_Asc").arg(QString::number(t + 1)), docAsc[t]);
     for (int t = 0; t < 2; ++t)
         ini.writeInt(kSort, QStringLiteral("Doc_Column_%1").arg(QString::number(t + 1)), docColumn[t]);
+    // The list is written whole: a folder removed leaves no key behind.
+    ini.eraseSection(kSkrzynka);
+    ini.writeBool(kSkrzynka, QStringLiteral("Automatycznie"), inboxAutomatic);
+    ini.writeInt(kSkrzynka, QStringLiteral("Ilosc"), int(inboxFolders.size()));
+    for (qsizetype i = 0; i < inboxFolders.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        const InboxWatch& w = inboxFolders.at(i);
+        ini.writeString(kSkrzynka, QStringLiteral("Folder") + n, w.folder);
+        ini.writeInt(kSkrzynka, QStringLiteral("Grupa") + n, w.group);
+        ini.writeString(kSkrzynka, QStringLiteral("Segregator") + n, w.binder);
+        ini.writeString(kSkrzynka, QStringLiteral("Teczka") + n, w.binderFolder);
+    }
     return ini.save();
 }

@@ -1,5 +1,18 @@
 #pragma once
+#include <QList>
 #include <QString>
+
+// One watched inbox folder: its files become documents of group, filed in binder and
+// its folder when given.
+struct InboxWatch
+{
+    QString folder;
+    int group = 1;
+    QString binder;
+    QString binderFolder;
+
+    bool operator==(const InboxWatch&) const = default;
+};
 
 // The user's settings, file "sk.ini" in the configuration folder.
 struct Settings
@@ -9,6 +22,7 @@ struct Settings
     bool maximiseAtStart = true;      // MaxStart
     bool searchFileText = true;       // SzukajWTresciPlikow: the search box also looks into the files' text
     int trashDays = 30;               // KoszDni: trash items older than this go for good at start; 0 keeps them
+    bool pdfTextLayer = false;        // DodawajTekstPDF: "Dodawaj tekst do plików PDF" (pictures made into PDF carry their text)
     // Baza
     QString databaseFile;             // Plik
     QString backupFolder;             // BackupFolder
@@ -41,6 +55,9 @@ struct Settings
     int filesColumn[2] = {2001, 2001};      // Column_1, Column_2
     bool docAsc[2] = {true, false};         // Doc_1_Asc, Doc_2_Asc
     int docColumn[2] = {1001, 5};           // Doc_Column_1, Doc_Column_2
+    // Skrzynka
+    QList<InboxWatch> inboxFolders;   // Ilosc; FolderN, GrupaN, SegregatorN, TeczkaN (N from 1)
+    bool inboxAutomatic = false;      // Automatycznie: every complete file is filed without asking
 
     static QString defaultMailSubject();
     static QString defaultMailBody();

@@ -135,3 +135,31 @@ TEST(Settings, DamagedProtectedValueGivesEmptyPassword)
     EXPECT_EQ(SecretStore::reveal(tampered), "");
     EXPECT_EQ(SecretStore::reveal(sealed), "x");
 }
+
+TEST(Settings, InboxFoldersAndTheTextLayerOptionAreKeptAndAShorterListLeavesNoOldKeys)
+{
+    TempFolder dir;
+    const QString path = dir.file("sk.ini");
+    const Settings defaults = Settings::read(path);
+    EXPECT_FALSE(defaults.pdfTextLayer) << "off until the user asks";
+    EXPECT_FALSE(defaults.inboxAutomatic);
+    EXPECT_TRUE(defaults.inboxFolders.isEmpty());
+
+    Settings s;
+    s.pdfTextLayer = true;
+    s.inboxAutomatic = true;
+    s.inboxFolders = {{"/home/u/Skaner", 2, QStringLiteral("Faktury zakupu"), "2026"},
+                      {"/home/u/Telefon/Zdjęcia", 1, {}, {}}};
+    ASSERT_TRUE(s.write(path));
+    Settings back = Settings::read(path);
+    EXPECT_TRUE(back.pdfTextLayer);
+    EXPECT_TRUE(back.inboxAutomatic);
+    EXPECT_EQ(back.inboxFolders, s.inboxFolders);
+
+    back.inboxFolders.removeFirst();
+    ASSERT_TRUE(back.write(path));
+    IniFile ini(path);
+    ini.load();
+    EXPECT_EQ(ini.keys("Skrzynka"), QStringList({"Automatycznie", "Ilosc", "Folder1", "Grupa1", "Segregator1", "Teczka1"}));
+    EXPECT_EQ(Settings::read(path).inboxFolders, back.inboxFolders);
+}
