@@ -12,6 +12,7 @@
 #include "db/DocumentStore.h"
 #include "lang/LangAdmin.h"
 #include "lang/MessageText.h"
+#include "textread/PdfTextLayer.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,13 +266,15 @@ bool AttachmentCommands::SaveEdited(DA_Item& doc, const P_DocFiles& before, cons
     return true;
 }
 
-bool AttachmentCommands::MergeFiles(DA_Item& doc, int i, const QList<int>& files)
+bool AttachmentCommands::MergeFiles(DA_Item& doc, int i, const QList<int>& files, bool searchable)
 {
     if (!validAttachment(doc, i))
         return false;
     const P_DocFiles before = doc.attachments();
     QString error;
-    if (!AttachmentMerge::MergeToPdf(doc.attachments()[i], files, m_baza.state().fileFolders(), &error)) {
+    PdfTextLayer textLayer;
+    if (!AttachmentMerge::MergeToPdf(doc.attachments()[i], files, m_baza.state().fileFolders(), &error,
+                                     searchable ? textLayer.maker() : ImagesToPdf::TextLayerMaker())) {
         UserDialogs::current().showMessage(error);
         return false;
     }

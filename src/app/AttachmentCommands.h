@@ -79,8 +79,9 @@ public:
     bool SaveEdited(DA_Item& doc, const P_DocFiles& before, const P_DocFile& removed);
     // The last delete of these commands that went into the trash (empty: none).
     const QString& lastTrashOperation() const { return m_lastTrashOperation; }
-    // "Zamień na PDF" on files (indices) of attachment i, saved.
-    bool MergeFiles(DA_Item& doc, int i, const QList<int>& files);
+    // "Zamień na PDF" on files (indices) of attachment i, saved; searchable lays each
+    // picture's recognised text over it ("Dodawaj tekst do plików PDF").
+    bool MergeFiles(DA_Item& doc, int i, const QList<int>& files, bool searchable = false);
 
     // Whether ref points into doc, the document selected now: same document, the same
     // attachment (found again by identity when the list was reordered, ref's place then

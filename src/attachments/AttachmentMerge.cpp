@@ -48,7 +48,8 @@ QList<int> MergeableFiles(const P_DocFile& attachment, const QList<int>& chosen)
     return files;
 }
 
-bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, const FileFolders& folders, QString* error)
+bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, const FileFolders& folders, QString* error,
+                const ImagesToPdf::TextLayerMaker& textLayer)
 {
     const QString failed = kom("Wystąpił błąd podczas tworzenia pliku PDF!");
     const QString& temp = folders.temp;
@@ -83,6 +84,7 @@ bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, const FileFolder
             ImagesToPdf writer;
             // An unreadable picture must not become a blank page that replaces the original.
             writer.FailOnUnreadablePictures = true;
+            writer.TextLayer = textLayer;
             writer.SourceList = {pdf};
             pdf = QDir(temp).filePath(NewGuidName() + QStringLiteral(".pdf"));
             pages << pdf;

@@ -1,4 +1,5 @@
 #pragma once
+#include "attachments/ImagesToPdf.h"
 #include "config/FileFolders.h"
 
 #include <QList>
@@ -20,7 +21,9 @@ QList<int> MergeableFiles(const P_DocFile& attachment, const QList<int>& chosen)
 // files appended. The new file is named after the last source with a name. True when
 // it was added; otherwise the attachment is unchanged and error says why (naming the
 // file that could not be read).
-// The new file goes into folders.files; drawing happens in folders.temp.
-bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, const FileFolders& folders, QString* error);
+// The new file goes into folders.files; drawing happens in folders.temp. With
+// textLayer, each picture's page carries its recognised text (see ImagesToPdf).
+bool MergeToPdf(P_DocFile& attachment, const QList<int>& files, const FileFolders& folders, QString* error,
+                const ImagesToPdf::TextLayerMaker& textLayer = {});
 
 } // namespace AttachmentMerge

@@ -52,6 +52,14 @@ QRectF ImagesToPdf::placeOnPage(const QSizeF& pageSize, double w, double h)
     return QRectF(x, 0.0, width, height);
 }
 
+QRectF ImagesToPdf::pictureOnPage(const QRectF& place, const QSize& sheet, double pageHeight)
+{
+    const double scale = place.width() / sheet.width();
+    const double w = (sheet.width() - 10) * scale, h = (sheet.height() - 10) * scale;
+    const double left = place.left() + 5 * scale, top = place.top() + 5 * scale;
+    return QRectF(left, pageHeight - top - h, w, h);
+}
+
 bool ImagesToPdf::WriteImagesPdf(int pageIndex, bool fitToA4, const QString& target)
 {
     LastError.clear();
@@ -66,8 +74,10 @@ bool ImagesToPdf::WriteImagesPdf(int pageIndex, bool fitToA4, const QString& tar
     writer.setResolution(72);   // one device pixel is one point
     writer.setCreator(QStringLiteral("Skrytnik"));
     QPainter painter;
+    std::vector<pdfassembly::Overlay> textLayers;
 
     bool firstPage = true;
+    int pageNumber = -1;
     for (qsizetype i = 0; i < SourceList.size(); ++i) {
         if (pageIndex >= 0 && i != pageIndex)
             continue;
@@ -89,6 +99,7 @@ bool ImagesToPdf::WriteImagesPdf(int pageIndex, bool fitToA4, const QString& tar
         const QSizeF sheetSize = sheet.isNull() ? a4 : QSizeF(sheet.size());
         // The layout set before a page begins applies to that page.
         writer.setPageLayout(layoutFor(fitToA4 || sheet.isNull(), sheetSize));
+        ++pageNumber;
         if (firstPage) {
             if (!painter.begin(&writer))
                 return false;
@@ -102,13 +113,32 @@ bool ImagesToPdf::WriteImagesPdf(int pageIndex, bool fitToA4, const QString& tar
                                      : QRectF(QPointF(0, 0), sheetSize);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(place, sheet, sheet.rect());
+        if (TextLayer) {
+            const QSizeF pageSize = fitToA4 ? a4 : sheetSize;
+            pdfassembly::Overlay layer;
+            layer.page = pageNumber;
+            layer.rect = pictureOnPage(place, sheet.size(), pageSize.height());
+            const QImage picture = sheet.copy(5, 5, sheet.width() - 10, sheet.height() - 10);
+            // Unscaled pages (one pixel a point) carry scans: their usual resolution.
+            const int dpi = fitToA4 ? qBound(70, qRound(picture.width() * 72.0 / layer.rect.width()), 1200) : 300;
+            QString why;
+            if (!TextLayer(picture, dpi, &layer.pdf, &why)) {
+                LastError = QStringLiteral("%1: the text cannot be recognised: %2").arg(path, why);
+                return false;
+            }
+            textLayers.push_back(std::move(layer));
+        }
     }
     if (firstPage)
         return false;
     painter.end();
 
     const auto drawn = pdfassembly::LoadedPdf::fromBytes(buffer.data(), QStringLiteral("pictures"));
-    return drawn && pdfassembly::writeAssembled(*drawn, {}, 0, documentInfo(), target);
+    if (!drawn)
+        return false;
+    if (!textLayers.empty() && !pdfassembly::addOverlays(*drawn, textLayers, &LastError))
+        return false;
+    return pdfassembly::writeAssembled(*drawn, {}, 0, documentInfo(), target);
 }
 
 ImagesToPdf& imagesToPdf()

@@ -2,6 +2,7 @@
 #include "attachments/FileNames.h"
 #include "attachments/ImageTools.h"
 #include "attachments/ImagesToPdf.h"
+#include "textread/PdfTextLayer.h"
 #include "cli/CliVerbs.h"
 #include "pdf/PDFManager.h"
 #include "pdf/PdfAssembly.h"
@@ -58,6 +59,7 @@ int imagesToPdfVerb(CliInvocation& inv)
     const QString target = cli::takeOption(args, QStringLiteral("--out"));
     const QString pageText = cli::takeOption(args, QStringLiteral("--page"));
     const bool noFit = cli::takeFlag(args, QStringLiteral("--no-fit"));
+    const bool searchable = cli::takeFlag(args, QStringLiteral("--searchable"));
     if (target.isEmpty())
         return cli::fail(inv, QStringLiteral("images-to-pdf needs --out TARGET.pdf"));
     if (const QString bad = unexpected(args); !bad.isEmpty())
@@ -80,6 +82,9 @@ int imagesToPdfVerb(CliInvocation& inv)
     ImagesToPdf writer;
     writer.FailOnUnreadablePictures = true;   // a blank page must not pass for a scan
     writer.SourceList = args;
+    PdfTextLayer textLayer;
+    if (searchable)
+        textLayer.attachTo(writer);
     if (!writer.WriteImagesPdf(pageIndex, !noFit, target))
         return cli::fail(inv, writer.LastError.isEmpty() ? QStringLiteral("%1: cannot be written").arg(target)
                                                          : writer.LastError);
@@ -164,9 +169,10 @@ CLI_VERB(QStringLiteral("pdf-to-jpeg"),
          QStringLiteral("pdf-to-jpeg FILE.pdf                      every page at 300 dpi to FILE_N.jpeg beside it"),
          pdfToJpeg);
 CLI_VERB(QStringLiteral("images-to-pdf"),
-         QStringLiteral("images-to-pdf --out TARGET.pdf [--page N] [--no-fit] IMAGE...\n"
+         QStringLiteral("images-to-pdf --out TARGET.pdf [--page N] [--no-fit] [--searchable] IMAGE...\n"
                         "                                            one page a picture (--page N: only the N-th, from 1);\n"
-                        "                                            A4 pages unless --no-fit"),
+                        "                                            A4 pages unless --no-fit; --searchable lays the\n"
+                        "                                            recognised text invisibly over each picture"),
          imagesToPdfVerb);
 CLI_VERB(QStringLiteral("merge-pdf"),
          QStringLiteral("merge-pdf --out TARGET.pdf FILE...        pictures become A4 pages, PDF files are appended"),

@@ -2,6 +2,7 @@
 #include "mail/MimeMessage.h"
 #include "attachments/FileNames.h"
 #include "attachments/ImagesToPdf.h"
+#include "textread/PdfTextLayer.h"
 #include "config/Settings.h"
 #include "db/DocumentRecord.h"
 #include "lang/LangAdmin.h"
@@ -88,6 +89,9 @@ QStringList MakeOutgoingFiles(const QString& filesFolder, const P_DocFiles& atta
 {
     QStringList outgoing;
     ImagesToPdf writer;   // the worker's own: the program's writer belongs to the window thread
+    PdfTextLayer textLayer;
+    if (options.searchable)
+        textLayer.attachTo(writer);
     const QList<qsizetype> lines = MailableAttachments(attachments);
     int k = 0;
     for (qsizetype j = 0; j < lines.size(); ++j) {

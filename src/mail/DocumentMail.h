@@ -29,6 +29,7 @@ struct Options
     bool photosToPdf = false;       // "Zdjęcia konwertuj do PDF"
     bool pdfPerAttachment = false;  // "Każdy załącznik jeden plik PDF"
     bool fitToA4 = true;            // "Skaluj do formatu A4"
+    bool searchable = false;        // pictures' PDF files carry their recognised text ("Dodawaj tekst do plików PDF")
 };
 
 // Makes the outgoing files in tempFolder: copies named after the attachment and file,

@@ -7,6 +7,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <exception>
@@ -18,6 +19,8 @@ struct LoadedPdf::Impl
     QByteArray bytes;   // QPDF reads from this buffer for its whole life
     QPDF qpdf;
     int pages = 0;
+    // Documents whose pages were laid over ours: their streams are read when written.
+    std::vector<std::unique_ptr<LoadedPdf>> overlays;
 };
 
 LoadedPdf::LoadedPdf() : d(std::make_unique<Impl>()) {}
@@ -113,6 +116,58 @@ void setText(QPDFObjectHandle& dict, const char* key, const QString& value)
 }
 
 } // namespace
+
+bool addOverlays(LoadedPdf& base, const std::vector<Overlay>& overlays, QString* error)
+{
+    std::vector<std::unique_ptr<LoadedPdf>> kept;
+    try {
+        QPDF& q = base.d->qpdf;
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(q).getAllPages();
+        for (const Overlay& overlay : overlays) {
+            if (overlay.page < 0 || overlay.page >= static_cast<int>(pages.size())) {
+                if (error)
+                    *error = QStringLiteral("no page %1 to lay text over").arg(overlay.page + 1);
+                return false;
+            }
+            std::unique_ptr<LoadedPdf> layer = LoadedPdf::fromBytes(overlay.pdf, QStringLiteral("overlay"));
+            if (!layer) {
+                if (error)
+                    *error = QStringLiteral("the text layer of page %1 is not a PDF").arg(overlay.page + 1);
+                return false;
+            }
+            QPDFPageObjectHelper layerPage = QPDFPageDocumentHelper(layer->d->qpdf).getAllPages().at(0);
+            QPDFObjectHandle form = q.copyForeignObject(layerPage.getFormXObjectForPage());
+            QPDFPageObjectHelper& page = pages.at(static_cast<size_t>(overlay.page));
+            QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+            if (!resources.isDictionary()) {
+                resources = QPDFObjectHandle::newDictionary();
+                page.getObjectHandle().replaceKey("/Resources", resources);
+            }
+            QPDFObjectHandle xobjects = resources.getKey("/XObject");
+            if (!xobjects.isDictionary()) {
+                xobjects = QPDFObjectHandle::newDictionary();
+                resources.replaceKey("/XObject", xobjects);
+            }
+            int suffix = 0;
+            const std::string name = resources.getUniqueResourceName("/SkText", suffix);
+            xobjects.replaceKey(name, form);
+            const QRectF& r = overlay.rect;
+            const std::string place = page.placeFormXObject(
+                form, name, QPDFObjectHandle::Rectangle(r.left(), r.top(), r.right(), r.bottom()), false, true, true);
+            // The page's own drawing keeps its graphics state to itself.
+            page.addPageContents(QPDFObjectHandle::newStream(&q, "q\n"), true);
+            page.addPageContents(QPDFObjectHandle::newStream(&q, "\nQ\n" + place), false);
+            kept.push_back(std::move(layer));
+        }
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+    for (auto& layer : kept)
+        base.d->overlays.push_back(std::move(layer));
+    return true;
+}
 
 bool writeAssembled(const LoadedPdf& base, const std::vector<const LoadedPdf*>& appended,
                     int dropLeading, const DocumentInfo& info, const QString& target, QString* error)

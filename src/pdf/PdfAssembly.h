@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
@@ -44,6 +45,19 @@ public:
 private:
     LoadedPdf();
 };
+
+// A one-page PDF drawn over page `page` (from 0) of a document, after its own content,
+// scaled into rect (points, from the page's lower left corner).
+struct Overlay
+{
+    int page = 0;
+    QByteArray pdf;
+    QRectF rect;
+};
+// Draws each overlay over its page of base; false when an overlay is not a PDF or names
+// no page of base (base is then not to be written). base keeps the overlays' documents
+// for the write.
+bool addOverlays(LoadedPdf& base, const std::vector<Overlay>& overlays, QString* error = nullptr);
 
 // Writes base's pages without the first `dropLeading` pages of the whole sequence,
 // then every page of each appended document, with the information set. Returns

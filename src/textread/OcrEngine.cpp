@@ -3,6 +3,10 @@
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
+#include <tesseract/renderer.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -66,4 +70,47 @@ QString OcrEngine::recognise(const QImage& page, int dpi, const std::atomic_bool
     std::unique_ptr<char[]> text(m_api->GetUTF8Text());
     m_api->Clear();
     return text ? QString::fromUtf8(text.get()) : QString();
+}
+
+QByteArray OcrEngine::recogniseAsTextLayer(const QImage& page, int dpi)
+{
+    if (!start() || page.isNull())
+        return {};
+    const QImage grey = page.format() == QImage::Format_Grayscale8 ? page : page.convertToFormat(QImage::Format_Grayscale8);
+    // The renderer reads the page's size and resolution from the input picture.
+    Pix* pix = pixCreate(grey.width(), grey.height(), 8);
+    if (!pix) {
+        m_error = QStringLiteral("Za mało pamięci na obraz strony.");
+        return {};
+    }
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        l_uint32* line = data + static_cast<qsizetype>(y) * wpl;
+        for (int x = 0; x < grey.width(); ++x)
+            SET_DATA_BYTE(line, x, row[x]);
+    }
+    pixSetResolution(pix, dpi, dpi);
+    // The renderer writes a file: a private folder for it.
+    QTemporaryDir folder;
+    const QByteArray base = QFile::encodeName(folder.filePath(QStringLiteral("layer")));
+    QByteArray pdf;
+    {
+        tesseract::TessPDFRenderer renderer(base.constData(), m_api->GetDatapath(), true);
+        m_api->SetImage(pix);
+        m_api->SetSourceResolution(dpi);
+        const bool ok = folder.isValid() && renderer.BeginDocument("") && m_api->Recognize(nullptr) == 0 &&
+                        renderer.AddImage(m_api.get()) && renderer.EndDocument() && renderer.happy();
+        m_api->Clear();
+        if (ok) {
+            QFile file(QFile::decodeName(base + ".pdf"));
+            if (file.open(QIODevice::ReadOnly))
+                pdf = file.readAll();
+        }
+    }
+    pixDestroy(&pix);
+    if (pdf.isEmpty())
+        m_error = QStringLiteral("Nie można utworzyć warstwy tekstu strony.");
+    return pdf;
 }

@@ -32,6 +32,12 @@ public:
     // then true and the text is empty.
     QString recognise(const QImage& page, int dpi, const std::atomic_bool* cancel = nullptr, bool* stopped = nullptr);
 
+    // The text of page as a one-page PDF holding only the words, invisible, each over
+    // its place on a page of the picture's size at dpi (Tesseract's own PDF renderer
+    // without the picture). Empty (with error()) when it cannot be made; a picture
+    // without words gives a page without text.
+    QByteArray recogniseAsTextLayer(const QImage& page, int dpi);
+
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     QString m_error;
