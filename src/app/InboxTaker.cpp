@@ -51,6 +51,10 @@ bool InboxTaker::selectGroup(int group, QString* why)
 bool InboxTaker::claimAndCopy(const InboxEntry& entry, InboxClaim& claim, P_DocFile& attachment, InboxResult& result)
 {
     result.inboxPath = entry.path;
+    if (entry.state == InboxState::Refused) {
+        result.reason = entry.reason;
+        return false;
+    }
     InboxClaim::Take how = InboxClaim::Take::Failed;
     QString why;
     claim = InboxClaim::take(entry.path, &how, &why);

@@ -49,6 +49,8 @@ public:
     InboxTaker(TBazaDM& dm, const ProgramState& state);
     ~InboxTaker();
 
+    // entry as InboxFolder::scan gave it (a Refused one is never taken; a Settling one is
+    // taken only when no program has it open for writing and it is as the scan saw it).
     // A new document of target's group named after the file (its name without the
     // extension), the file its one attachment.
     InboxResult fileAsDocument(const InboxEntry& entry, const InboxTarget& target);

@@ -20,7 +20,7 @@ bool cancelRequested(void* flag, int)
 
 } // namespace
 
-OcrEngine::OcrEngine() = default;
+OcrEngine::OcrEngine(const char* languages) : m_languages(languages) {}
 
 OcrEngine::~OcrEngine()
 {
@@ -38,7 +38,7 @@ bool OcrEngine::start()
     m_api = std::make_unique<tesseract::TessBaseAPI>();
     std::vector<std::string> names{"debug_file"};
     std::vector<std::string> values{"/dev/null"};
-    if (m_api->Init(nullptr, kLanguages, tesseract::OEM_DEFAULT, nullptr, 0, &names, &values, false) != 0) {
+    if (m_api->Init(nullptr, m_languages, tesseract::OEM_DEFAULT, nullptr, 0, &names, &values, false) != 0) {
         m_error = QStringLiteral("Brak danych języka polskiego programu rozpoznawania tekstu (pakiety tesseract-ocr-pol i tesseract-ocr-eng).");
         m_api.reset();
         return false;

@@ -18,7 +18,8 @@ public:
     // Polish first, English for the words that are not.
     static constexpr const char* kLanguages = "pol+eng";
 
-    OcrEngine();
+    // languages: Tesseract's language list (kLanguages for the file text reader).
+    explicit OcrEngine(const char* languages = kLanguages);
     ~OcrEngine();
     OcrEngine(const OcrEngine&) = delete;
     OcrEngine& operator=(const OcrEngine&) = delete;
@@ -41,5 +42,6 @@ public:
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     QString m_error;
+    const char* m_languages;
     bool m_started = false;
 };

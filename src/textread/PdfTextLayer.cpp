@@ -1,7 +1,7 @@
 #include "textread/PdfTextLayer.h"
 #include "textread/OcrEngine.h"
 
-PdfTextLayer::PdfTextLayer() : m_engine(std::make_unique<OcrEngine>()) {}
+PdfTextLayer::PdfTextLayer() : m_engine(std::make_unique<OcrEngine>(kLanguages)) {}
 
 PdfTextLayer::~PdfTextLayer() = default;
 

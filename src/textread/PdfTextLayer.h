@@ -6,12 +6,15 @@
 class OcrEngine;
 
 // Searchable PDF files: ImagesToPdf lays each picture's recognised text (the text
-// reader's engine and languages) invisibly over the picture, each word over its place,
+// reader's engine) invisibly over the picture, each word over its place,
 // so the page looks as before and its words can be found and copied. The engine loads
 // its models once and serves every page; one thread.
 class PdfTextLayer
 {
 public:
+    // Polish alone: a second model costs about half as much time again on every page.
+    static constexpr const char* kLanguages = "pol";
+
     PdfTextLayer();
     ~PdfTextLayer();
     PdfTextLayer(const PdfTextLayer&) = delete;

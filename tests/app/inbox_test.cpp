@@ -105,10 +105,14 @@ TEST(InboxFolderScan, WhatCannotBeStoredIsListedWithItsReasonAndLeftAlone)
     InboxFolder folder(inbox.path(), 0ms);
     const QList<InboxEntry> entries = folder.scan();
     ASSERT_EQ(entries.size(), 3);
+    InboxTaker taker(archive.dm, archive.state);
     for (const InboxEntry& e : entries) {
         SCOPED_TRACE(e.path.toStdString());
         EXPECT_EQ(e.state, InboxState::Refused);
         EXPECT_FALSE(e.reason.isEmpty());
+        const InboxResult r = taker.fileAsDocument(e, {1});
+        EXPECT_EQ(r.outcome, InboxOutcome::LeftInInbox);
+        EXPECT_EQ(r.reason, e.reason);
     }
     EXPECT_TRUE(QFileInfo::exists(inbox.file("pusty.pdf")));
     EXPECT_TRUE(QFileInfo(inbox.file("podfolder")).isDir());
