@@ -1,10 +1,10 @@
 // PDF and picture verbs: page rendering, pictures to PDF, merging, turning.
 #include "attachments/FileNames.h"
+#include "attachments/FilesToPdf.h"
 #include "attachments/ImageTools.h"
 #include "attachments/ImagesToPdf.h"
 #include "textread/PdfTextLayer.h"
 #include "cli/CliVerbs.h"
-#include "pdf/PDFManager.h"
 #include "pdf/PdfAssembly.h"
 #include "pdf/PdfPageRenderer.h"
 
@@ -119,28 +119,9 @@ int mergePdf(CliInvocation& inv)
     if (!scratch.isValid())
         return cli::fail(inv, QStringLiteral("no temporary folder"));
     cli::CapturedMessages messages;
-    PDFManager manager;
-    manager.BeginDocument(false);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& file = args.at(i);
-        QString pdf = file;
-        if (IsImageFile(file)) {
-            ImagesToPdf writer;
-            writer.FailOnUnreadablePictures = true;
-            writer.SourceList = {file};
-            pdf = QDir(scratch.path()).filePath(QStringLiteral("page%1.pdf").arg(i));
-            if (!writer.WriteImagesPdf(0, true, pdf))
-                return cli::fail(inv, writer.LastError.isEmpty()
-                                          ? QStringLiteral("%1: could not be made into a PDF page").arg(file)
-                                          : writer.LastError);
-        }
-        if (!manager.AppendPdfFile(pdf))
-            return cli::fail(inv, QStringLiteral("%1: not a PDF file").arg(file));
-    }
-    manager.DropFirstPage();
-    if (!manager.SaveToFile(target))
-        return cli::fail(inv, manager.lastError().isEmpty() ? QStringLiteral("%1: cannot be written").arg(target)
-                                                            : manager.lastError());
+    QString error;
+    if (!FilesToPdf::merge(args, target, scratch.path(), &error))
+        return cli::fail(inv, error);
     inv.out << target << '\n';
     return 0;
 }

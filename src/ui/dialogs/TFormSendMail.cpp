@@ -160,7 +160,7 @@ void TFormSendMail::ButtonWyslijClick()
     request.attachments = m_attachments;
     for (int j = 0; j < m_list->count(); ++j)
         request.selected << m_list->item(j)->isSelected();
-    request.options = {m_photos->isChecked(), m_perAttachment->isChecked(), m_a4->isChecked()};
+    request.options = {m_photos->isChecked(), m_perAttachment->isChecked(), m_a4->isChecked(), m_settings.pdfTextLayer};
     request.filesFolder = m_folders.files;
     request.tempFolder = m_folders.temp;
     const Settings settings = m_settings;

@@ -21,6 +21,8 @@
 #include <QSpinBox>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +60,7 @@ TFormUstawieniaProgramu::TFormUstawieniaProgramu(Settings& settings, GroupList& 
     m_pages->addTab(buildMailPage(), QStringLiteral("Ustawienia e-mail"));
     m_pages->addTab(buildGroupsPage(), QStringLiteral("Grupy Skrytnik"));
     m_pages->addTab(buildTemplatePage(), QStringLiteral("Szablon wiadomości e-mail"));
+    m_pages->addTab(buildInboxPage(), QStringLiteral("Skrzynka"));
 
     auto* save = new QPushButton(QStringLiteral("Zapisz"), this);
     save->setObjectName(QStringLiteral("Button1"));
@@ -88,6 +91,9 @@ QWidget* TFormUstawieniaProgramu::buildGeneralPage()
                              QStringLiteral("Automatycznie sprawdzaj czy jest nowa wersja programu"));
     m_maxStart = checkBox(page, "AdvOfficeCheckBoxMaxStart", QStringLiteral("Maksymalizuj okno główne programu"));
     m_searchFileText = checkBox(page, "CheckBoxSzukajWTresci", QStringLiteral("Szukaj w treści plików"));
+    m_pdfTextLayer = checkBox(page, "CheckBoxTekstPDF", QStringLiteral("Dodawaj tekst do plików PDF"));
+    m_pdfTextLayer->setToolTip(QStringLiteral("Pliki PDF tworzone ze zdjęć i skanów zawierają rozpoznany tekst, "
+                                              "który można wyszukać i skopiować w każdej przeglądarce PDF"));
     m_trashDays = new QSpinBox(page);
     m_trashDays->setObjectName(QStringLiteral("SpinEditKoszDni"));
     m_trashDays->setRange(0, 3650);
@@ -129,6 +135,7 @@ QWidget* TFormUstawieniaProgramu::buildGeneralPage()
     layout->addWidget(m_checkUpdate);
     layout->addWidget(m_maxStart);
     layout->addWidget(m_searchFileText);
+    layout->addWidget(m_pdfTextLayer);
     layout->addLayout(trashRow);
     layout->addSpacing(8);
     layout->addWidget(new QLabel(kPdfProgramTitle, page));
@@ -216,6 +223,80 @@ QWidget* TFormUstawieniaProgramu::buildTemplatePage()
     return page;
 }
 
+QWidget* TFormUstawieniaProgramu::buildInboxPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheetSkrzynka"));
+    m_inboxes = new QTableWidget(0, 4, page);
+    m_inboxes->setObjectName(QStringLiteral("TabelaSkrzynek"));
+    m_inboxes->setAccessibleName(QStringLiteral("Foldery skrzynki"));
+    m_inboxes->setHorizontalHeaderLabels({QStringLiteral("Folder"), QStringLiteral("Grupa"),
+                                          QStringLiteral("Segregator"), QStringLiteral("Teczka")});
+    m_inboxes->horizontalHeader()->setStretchLastSection(true);
+    m_inboxes->setColumnWidth(0, 230);
+    m_inboxes->setColumnWidth(1, 130);
+    m_inboxes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_inboxes->verticalHeader()->hide();
+    auto* add = new QPushButton(QStringLiteral("Dodaj folder..."), page);
+    add->setObjectName(QStringLiteral("ButtonDodajSkrzynke"));
+    auto* remove = new QPushButton(QStringLiteral("Usuń folder"), page);
+    remove->setObjectName(QStringLiteral("ButtonUsunSkrzynke"));
+    for (QPushButton* b : {add, remove})
+        b->setAutoDefault(false);
+    connect(add, &QPushButton::clicked, this, &TFormUstawieniaProgramu::chooseInboxFolder);
+    connect(remove, &QPushButton::clicked, this, [this] {
+        const int row = m_inboxes->currentRow();
+        if (row >= 0)
+            m_inboxes->removeRow(row);
+    });
+    m_inboxAutomatic = checkBox(page, "CheckBoxSkrzynkaAutomatycznie",
+                                QStringLiteral("Dodawaj każdy nowy plik automatycznie jako nowy dokument"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(page);
+    auto* intro = new QLabel(QStringLiteral("Foldery, do których skaner lub telefon zapisuje pliki. Nowe pliki "
+                                            "widać w oknie Edycja → Skrzynka; dodany plik znika z folderu."),
+                             page);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    layout->addWidget(m_inboxes, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(m_inboxAutomatic);
+    return page;
+}
+
+void TFormUstawieniaProgramu::addInboxRow(const InboxWatch& watch)
+{
+    const int row = m_inboxes->rowCount();
+    m_inboxes->insertRow(row);
+    auto* folder = new QTableWidgetItem(QDir::toNativeSeparators(watch.folder));
+    folder->setFlags(folder->flags() & ~Qt::ItemIsEditable);
+    folder->setToolTip(folder->text());
+    m_inboxes->setItem(row, 0, folder);
+    // Inbox files become general documents: only general groups are offered.
+    auto* groups = new QComboBox(m_inboxes);
+    for (const DA_Grupa& g : m_groups.items())
+        if (!g.isCustoms())
+            groups->addItem(GroupList::displayName(g), g.code);
+    groups->setCurrentIndex(qMax(0, groups->findData(watch.group)));
+    m_inboxes->setCellWidget(row, 1, groups);
+    m_inboxes->setItem(row, 2, new QTableWidgetItem(watch.binder));
+    m_inboxes->setItem(row, 3, new QTableWidgetItem(watch.binderFolder));
+}
+
+void TFormUstawieniaProgramu::chooseInboxFolder()
+{
+    const QString folder = UserDialogs::current().chooseFolder(QStringLiteral("Wybierz folder skrzynki"));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    InboxWatch watch;
+    watch.folder = QDir::cleanPath(folder);
+    addInboxRow(watch);
+    m_inboxes->selectRow(m_inboxes->rowCount() - 1);
+}
+
 void TFormUstawieniaProgramu::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -228,6 +309,11 @@ void TFormUstawieniaProgramu::FormActivate()
     m_checkUpdate->setChecked(s.checkNewVersion);
     m_maxStart->setChecked(s.maximiseAtStart);
     m_searchFileText->setChecked(s.searchFileText);
+    m_pdfTextLayer->setChecked(s.pdfTextLayer);
+    m_inboxes->setRowCount(0);
+    for (const InboxWatch& w : s.inboxFolders)
+        addInboxRow(w);
+    m_inboxAutomatic->setChecked(s.inboxAutomatic);
     m_pdfProgram->setText(s.pdfProgram);
     m_trashDays->setValue(s.trashDays);
     m_topMargin->setCurrentIndex(s.reportTopMargin >= 0 && s.reportTopMargin < m_topMargin->count() ? s.reportTopMargin : -1);
@@ -283,6 +369,18 @@ void TFormUstawieniaProgramu::Button1Click()
     s.checkNewVersion = m_checkUpdate->isChecked();
     s.maximiseAtStart = m_maxStart->isChecked();
     s.searchFileText = m_searchFileText->isChecked();
+    s.pdfTextLayer = m_pdfTextLayer->isChecked();
+    s.inboxFolders.clear();
+    for (int row = 0; row < m_inboxes->rowCount(); ++row) {
+        InboxWatch w;
+        w.folder = QDir::fromNativeSeparators(m_inboxes->item(row, 0)->text());
+        if (auto* groups = qobject_cast<QComboBox*>(m_inboxes->cellWidget(row, 1)))
+            w.group = groups->currentData().toInt();
+        w.binder = m_inboxes->item(row, 2) ? m_inboxes->item(row, 2)->text().trimmed() : QString();
+        w.binderFolder = m_inboxes->item(row, 3) ? m_inboxes->item(row, 3)->text().trimmed() : QString();
+        s.inboxFolders << w;
+    }
+    s.inboxAutomatic = m_inboxAutomatic->isChecked();
     s.pdfProgram = m_pdfProgram->text();
     s.trashDays = m_trashDays->value();
     s.reportTopMargin = qMax(0, m_topMargin->currentIndex());

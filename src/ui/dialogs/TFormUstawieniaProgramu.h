@@ -7,8 +7,10 @@ class QSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
+class QTableWidget;
 class GroupList;
 struct Settings;
+struct InboxWatch;
 
 // "Ustawienia programu": the settings in memory and the names and visibility of the
 // six groups. Shows the current values at each opening and takes them only on
@@ -27,6 +29,7 @@ public:
     void browsePdfProgram();
 
     QTabWidget* pages() const { return m_pages; }
+    QTableWidget* inboxTable() const { return m_inboxes; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,6 +39,9 @@ private:
     QWidget* buildMailPage();
     QWidget* buildGroupsPage();
     QWidget* buildTemplatePage();
+    QWidget* buildInboxPage();
+    void addInboxRow(const InboxWatch& watch);
+    void chooseInboxFolder();
 
     Settings& m_settings;
     GroupList& m_groups;
@@ -68,4 +74,8 @@ private:
 
     QLineEdit* m_mailSubject = nullptr;
     QPlainTextEdit* m_mailBody = nullptr;
+
+    QCheckBox* m_pdfTextLayer = nullptr;
+    QTableWidget* m_inboxes = nullptr;
+    QCheckBox* m_inboxAutomatic = nullptr;
 };

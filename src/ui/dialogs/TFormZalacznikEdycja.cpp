@@ -15,6 +15,7 @@
 #include "ui/dialogs/TFormZmiana.h"
 
 #include <QApplication>
+#include <memory>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -390,7 +391,12 @@ void TFormZalacznikEdycja::ButtonScalToPDFClick()
     bool merged = false;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        merged = AttachmentMerge::MergeToPdf(*m_attachment, files, folders(), &error);
+        // "Dodawaj tekst do plików PDF": the pictures' pages carry their recognised text.
+        std::unique_ptr<PdfTextLayer> textLayer;
+        if (m_searchablePdf)
+            textLayer = std::make_unique<PdfTextLayer>();
+        merged = AttachmentMerge::MergeToPdf(*m_attachment, files, folders(), &error,
+                                             textLayer ? textLayer->maker() : ImagesToPdf::TextLayerMaker());
         QApplication::restoreOverrideCursor();
     }
     if (!merged) {

@@ -30,6 +30,8 @@ public:
 
     // The attachment to work on (not owned) and whether it is a new one.
     void OpenAttachment(P_DocFile* attachment, bool isNew);
+    // "Dodawaj tekst do plików PDF" for "Zamień na PDF".
+    void setSearchablePdf(bool on) { m_searchablePdf = on; }
     bool changed() const { return m_changed; }
     // The entries "Usuń" took out since OpenAttachment; their stored files still exist.
     const P_DocFile& removedFiles() const;
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<P_DocFile> m_removed;
     bool m_new = false;
     bool m_changed = false;
+    bool m_searchablePdf = false;
     bool m_firstActivation = false;
     bool m_filling = false;
     QString m_pdfProgram;

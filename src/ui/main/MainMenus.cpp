@@ -66,6 +66,7 @@ void MainMenus::buildBar(QMenuBar* bar)
     remove = entry(editMenu, "Usun1", QStringLiteral("Usuń"), false);
     entry(editMenu, "Cofnij1", QStringLiteral("Cofnij"), true);
     entry(editMenu, "Kosz1", QStringLiteral("Kosz ..."), true);
+    entry(editMenu, "Skrzynka1", QStringLiteral("Skrzynka ..."), true);
     editMenu->addSeparator();
     entry(editMenu, "Utwrzsowniksegre1", QStringLiteral("Aktualizuj słownik segregatorów i teczek na podstawie wpisów"), false);
     editMenu->addSeparator();

@@ -21,6 +21,7 @@
 #include "ui/dialogs/TFormZmianaBazyDanych.h"
 #include "ui/icons/ProgramIcons.h"
 #include "ui/main/AttachmentPanel.h"
+#include "ui/main/InboxCommands.h"
 #include "ui/main/BackgroundCheckNotices.h"
 #include "ui/main/BackupCommands.h"
 #include "ui/main/CategoryTreePanel.h"
@@ -124,6 +125,10 @@ TFormMainForm::TFormMainForm(ProgramState& state, TBazaDM& dm, DA_Baza& baza, QW
                                 m_menus->action(QStringLiteral("Kosz1")), m_gate,
                                 [this](const QString& id) { OdswiezListe(false, id); });
     m_trashCleanup = new TrashCleanup(this);
+    m_inbox = new InboxCommands(this, *m_menus, statusBar(), m_state, m_dm,
+                                {[this](int group, const QString& id) { showDocumentOfGroup(group, id); },
+                                 [this] { EdycjaDokumentu(); }, [this] { return selectedDocument(); },
+                                 [this] { refreshKeepingSelection(); }});
     setAcceptDrops(true);
     PokazListe(QString());
 }
@@ -395,6 +400,17 @@ void TFormMainForm::openConnected(const QString& path)
         m_trashCleanup->stop();
         m_trashCleanup->start(path, m_dm.serverPassword(), m_state, m_state.settings.trashDays);
     }
+    if (m_inbox)
+        m_inbox->start();
+}
+
+void TFormMainForm::showDocumentOfGroup(int group, const QString& id)
+{
+    QComboBox* groups = m_top->groups();
+    const int index = groups->findData(group);
+    if (group != m_state.currentGroup() && index >= 0)
+        groups->setCurrentIndex(index);
+    OdswiezListe(false, id);
 }
 
 void TFormMainForm::offerUndo(const QString& operation)

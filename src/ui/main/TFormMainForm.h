@@ -19,6 +19,7 @@ class AttachmentCommands;
 class BackgroundCheck;
 class BackgroundCheckNotices;
 class AttachmentPanel;
+class InboxCommands;
 class CategoryTreePanel;
 class DA_Baza;
 class DA_Item;
@@ -154,6 +155,8 @@ private:
     void wireFeatures();
     // The list read again with the first selected document still selected.
     void refreshKeepingSelection();
+    // Shows the list of group (switching to it) with document id selected.
+    void showDocumentOfGroup(int group, const QString& id);
     // Writes the group and binder files as the window holds them.
     void saveDictionaries();
     // Shortcuts and Tab order (TFormMainFormKeyboard.cpp).
@@ -208,6 +211,7 @@ private:
     CategoryTreePanel* m_treePanel = nullptr;
     DocumentListPanel* m_listPanel = nullptr;
     AttachmentPanel* m_attachments = nullptr;
+    InboxCommands* m_inbox = nullptr;
 
     std::unique_ptr<AttachmentCommands> m_attachmentCommands;
     TFormZalacznikEdycja* m_attachmentEditor = nullptr;

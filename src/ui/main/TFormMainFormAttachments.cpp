@@ -145,6 +145,7 @@ void TFormMainForm::ButtonDodajClick()
     P_DocFile attachment;
     m_attachmentEditor->setPdfProgram(m_state.settings.pdfProgram);
     m_attachmentEditor->setFolders(m_state.fileFolders());
+    m_attachmentEditor->setSearchablePdf(m_state.settings.pdfTextLayer);
     m_attachmentEditor->OpenAttachment(&attachment, true);
     m_attachmentEditor->exec();
     const P_DocFile removed = m_attachmentEditor->removedFiles();
@@ -178,6 +179,7 @@ void TFormMainForm::ButtonEdytujClick()
     P_DocFile working = doc->attachments().at(i);
     m_attachmentEditor->setPdfProgram(m_state.settings.pdfProgram);
     m_attachmentEditor->setFolders(m_state.fileFolders());
+    m_attachmentEditor->setSearchablePdf(m_state.settings.pdfTextLayer);
     m_attachmentEditor->OpenAttachment(&working, false);
     m_attachmentEditor->exec();
     // Files the editor removed are deleted only once a save no longer lists them.

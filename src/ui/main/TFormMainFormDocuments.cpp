@@ -1,6 +1,7 @@
 // The main window's document commands: the window collects the selection, runs the
 // command and shows what the result asks for.
 #include "ui/main/TFormMainForm.h"
+#include "ui/main/InboxCommands.h"
 #include "app/DocumentCommands.h"
 #include "config/ProgramState.h"
 #include "db/DocumentStore.h"
@@ -173,6 +174,8 @@ void TFormMainForm::SpeedButton5Click()
 void TFormMainForm::Ustawieniaprogramu1Click()
 {
     // Renamed or hidden groups show in the selector at once, as after the gear button.
-    if (m_editing->runSettings(SettingsPage::General))
+    if (m_editing->runSettings(SettingsPage::General)) {
         fillGroupSelector();
+        m_inbox->start();   // the inbox folders may have changed
+    }
 }

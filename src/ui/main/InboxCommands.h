@@ -1,0 +1,80 @@
+#pragma once
+#include "app/InboxFolder.h"
+#include "ui/dialogs/TFormSkrzynka.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CommandGate;
+class DA_Baza;
+class DA_Item;
+class MainMenus;
+class QFileSystemWatcher;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class TBazaDM;
+struct ProgramState;
+
+// The inbox: the folders of "Ustawienia programu" watched for new files (file-system
+// notices and a scan every few seconds, so network shares work too), the count in the
+// status bar, Edycja > "Skrzynka ..." with what can be done with the files, and the
+// automatic filing of every complete file when the settings ask for it.
+class InboxCommands : public QObject
+{
+    Q_OBJECT
+public:
+    struct WindowSteps
+    {
+        std::function<void(int group, const QString& id)> showDocument;   // switches group when needed
+        std::function<void()> editSelected;                               // the general editor on it
+        std::function<DA_Item*()> selectedDocument;
+        std::function<void()> refreshList;                                // keeps the selection
+    };
+
+    InboxCommands(QWidget* window, MainMenus& menus, QStatusBar* status, ProgramState& state, TBazaDM& dm,
+                  WindowSteps steps);
+    ~InboxCommands() override;
+
+    // (Re)starts watching the folders of the settings (after opening an archive or a
+    // change of the settings); no folders: stops.
+    void start();
+    void stop();
+    // Scans now (the timer and file-system notices call it too).
+    void scan();
+
+    TFormSkrzynka* view();
+    const QList<TFormSkrzynka::Row>& rows() const { return m_rows; }
+    QPushButton* statusButton() const { return m_statusButton; }
+
+Q_SIGNALS:
+    // After each scan, for tests and the status bar.
+    void scanned();
+
+private:
+    void newDocuments();
+    void attachToSelected();
+    void mergeChosen();
+    void deleteChosen();
+    void fileAutomatically();
+    void showCount();
+
+    QWidget* m_window;
+    ProgramState& m_state;
+    TBazaDM& m_dm;
+    WindowSteps m_steps;
+    std::vector<std::unique_ptr<InboxFolder>> m_folders;
+    QList<TFormSkrzynka::Row> m_rows;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_timer = nullptr;
+    QTimer* m_soon = nullptr;
+    QPushButton* m_statusButton = nullptr;
+    TFormSkrzynka* m_view = nullptr;
+    bool m_filing = false;
+    QStatusBar* m_status = nullptr;
+    QSet<QString> m_autoFailed;   // left to the user after an automatic attempt failed
+};
