@@ -2,6 +2,7 @@
 #include "attachments/FilePreview.h"
 #include "cli/CliArchive.h"
 #include "cli/CliVerbs.h"
+#include "config/ProgramState.h"
 
 #include <QFileInfo>
 #include <QImageWriter>

@@ -49,7 +49,7 @@ TEST(FilePreview, KnowsPdfFilesAndPicturesByContentThenExtension)
     for (const Case& c : cases) {
         EXPECT_EQ(filepreview::canPreview(c.path), c.preview) << c.path.toStdString();
         const pagepreview::Page shown = filepreview::render(c.path, 1, 150);
-        EXPECT_EQ(shown.image.size(), c.size) << c.path.toStdString();
+        EXPECT_EQ(shown.image.isNull() ? QSize() : shown.image.size(), c.size) << c.path.toStdString();
         EXPECT_EQ(shown.error, QString::fromUtf8(c.why)) << c.path.toStdString();
         if (c.pages > 0) {
             EXPECT_EQ(shown.pages, c.pages) << c.path.toStdString();

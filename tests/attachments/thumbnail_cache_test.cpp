@@ -146,8 +146,9 @@ TEST_F(ThumbnailCacheTest, ChangedStoredFileIsDrawnAgain)
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
             ASSERT_TRUE(file.setFileTime(modified.addSecs(60), QFileDevice::FileModificationTime));
         }
-        if (c.second == QSize(400, 300))
+        if (c.second == QSize(400, 300)) {
             ASSERT_EQ(QFileInfo(path).size(), bytes);
+        }
 
         EXPECT_TRUE(cache.cached(path, 160).isNull()) << c.name;
         EXPECT_TRUE(ThumbnailCache(folder).cached(path, 160).isNull()) << c.name;

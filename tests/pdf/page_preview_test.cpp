@@ -41,13 +41,18 @@ QString threeSizes(const QString& path)
     return QFile::exists(path) ? path : QString();
 }
 
-// A PDF written by hand, one page per entry of pageKeys (MediaBox, Rotate ...), each
-// page filled red, so that any page box can be tried.
-QString handMadePdf(const QString& path, const QList<QByteArray>& pageKeys)
+// A PDF written by hand, so that any page box can be tried: pages of w x h points (and
+// extra keys such as /Rotate), each filled red edge to edge.
+struct HandPage
+{
+    QByteArray w, h;
+    QByteArray extra = {};
+};
+QString handMadePdf(const QString& path, const QList<HandPage>& pageList)
 {
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
-    const int pages = int(pageKeys.size());
+    const int pages = int(pageList.size());
     auto object = [&](const QByteArray& body) {
         offsets << pdf.size();
         pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
@@ -57,10 +62,11 @@ QString handMadePdf(const QString& path, const QList<QByteArray>& pageKeys)
     for (int i = 0; i < pages; ++i)
         kids += QByteArray::number(3 + 2 * i) + " 0 R ";
     object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
-    const QByteArray content = "1 0 0 rg -100000 -100000 200000 200000 re f";
     for (int i = 0; i < pages; ++i) {
-        object("<< /Type /Page /Parent 2 0 R " + pageKeys.at(i) + " /Contents " + QByteArray::number(4 + 2 * i) +
-               " 0 R >>");
+        const HandPage& page = pageList.at(i);
+        const QByteArray content = "1 0 0 rg 0 0 " + page.w + " " + page.h + " re f";
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + page.w + " " + page.h + "] " + page.extra +
+               " /Contents " + QByteArray::number(4 + 2 * i) + " 0 R >>");
         object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
     }
     const qsizetype xref = pdf.size();
@@ -125,7 +131,7 @@ TEST(PagePreview, PagesOfDifferentSizesFollowTheirOwnProportions)
 TEST(PagePreview, TurnedPageIsShownUpright)
 {
     TempFolder dir;
-    const QString pdf = handMadePdf(dir.file("obrocona.pdf"), {"/MediaBox [0 0 400 100] /Rotate 90"});
+    const QString pdf = handMadePdf(dir.file("obrocona.pdf"), {{"400", "100", "/Rotate 90"}});
     ASSERT_FALSE(pdf.isEmpty());
     auto doc = probe::open(pdf);
     ASSERT_TRUE(doc);
@@ -141,10 +147,7 @@ TEST(PagePreview, TurnedPageIsShownUpright)
 TEST(PagePreview, HugePagesAndWidthsAreBounded)
 {
     TempFolder dir;
-    const QString pdf = handMadePdf(dir.file("ogromne.pdf"), {"/MediaBox [0 0 14400 14400]",
-                                                              "/MediaBox [0 0 1 1000000]",
-                                                              "/MediaBox [0 0 1000000 1]",
-                                                              "/MediaBox [0 0 0.001 0.001]"});
+    const QString pdf = handMadePdf(dir.file("ogromne.pdf"), {{"14400", "14400"}, {"1", "1000000"}, {"1000000", "1"}, {"0.01", "0.01"}});
     ASSERT_FALSE(pdf.isEmpty());
     ASSERT_EQ(pagepreview::pdfPageCount(pdf), 4);
     struct Case
@@ -229,8 +232,9 @@ TEST(PagePreview, UnreadableFilesGiveAReasonNotACrash)
         EXPECT_TRUE(shown.image.isNull()) << c.path.toStdString();
         EXPECT_FALSE(shown.error.isEmpty()) << c.path.toStdString();
         EXPECT_FALSE(shown.error.contains(QLatin1Char('\n')));
-        if (c.why)
+        if (c.why) {
             EXPECT_EQ(shown.error, QString::fromUtf8(c.why)) << c.path.toStdString();
+        }
     }
     for (int page : {0, 4, -1}) {
         const pagepreview::Page shown = pagepreview::renderPdfPage(good, page, 160);
