@@ -8,6 +8,7 @@
 #include "ui/dialogs/FilePreviewPane.h"
 #include "ui/dialogs/TFormZalacznikEdycja.h"
 #include "ui/main/AttachmentPanel.h"
+#include "ui/main/FilesListModel.h"
 #include "ui/main/ThumbnailStrip.h"
 
 #include <QDir>
@@ -143,6 +144,8 @@ TEST(AttachmentPanel, EveryButtonIsReachableAtEachWindowSizeAndNothingMovesOnSel
             ASSERT_TRUE(b->isVisibleTo(&window)) << name;
             const QRect g = geometryIn(b, &window);
             EXPECT_TRUE(window.rect().contains(g)) << name << " at " << size.width() << "x" << size.height();
+            // Not squeezed either: the panel is as tall as its buttons need.
+            EXPECT_GE(b->height(), b->sizeHint().height()) << name << " at " << size.width() << "x" << size.height();
             before[name] = g;
         }
         // A file row: the file buttons come on in place, none appears or moves.
@@ -262,6 +265,7 @@ TEST(AttachmentPanel, PicturesOfTheChosenAttachmentSelectAndOpenTheirFile)
     }
     ASSERT_EQ(strip->count(), 1);
     EXPECT_EQ(strip->item(0)->text(), QStringLiteral("(1/1) umowa.pdf"));
+    ASSERT_TRUE(waitFor([&] { return strip->pending() == 0; }));
 
     // A second look comes from the cache at once, and the stored files are only read.
     const QString stored = r.rig->state.attachmentFolder;
@@ -308,7 +312,7 @@ TEST(AttachmentEditor, PdfPagesAreShownOneByOneAndAQuickSwitchShowsTheLastFile)
 {
     PanelRig r;
     const QString pdf3 = writePdf(r.source.file("trzy.pdf"),
-                                  {QPageSize(QPageSize::A4), QPageSize(QPageSize::A4, QPageLayout::Landscape),
+                                  {QPageSize(QPageSize::A4), QPageSize(QSizeF(297, 210), QPageSize::Millimeter),
                                    QPageSize(QPageSize::A5)});
     const QString damaged = r.source.file("zepsuty.pdf");
     ASSERT_TRUE(testsupport::writeAll(damaged, "%PDF-1.4\nto nie jest plik PDF"));

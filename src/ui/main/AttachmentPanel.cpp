@@ -120,14 +120,14 @@ AttachmentPanel::AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate
     setAcceptDrops(true);
     m_files->setAcceptDrops(false);
 
+    // One row for the file buttons keeps the column short enough for a 700-pixel window.
     auto* fileRow = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_assign, m_scan, m_removeFile})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_assign, m_scan, m_removeFile, m_show})
         fileRow->addWidget(w);
     auto* fileLayout = new QVBoxLayout(m_fileActions);
     fileLayout->setContentsMargins(0, 0, 0, 0);
     fileLayout->addWidget(fileCaption);
     fileLayout->addLayout(fileRow);
-    fileLayout->addWidget(m_show);
 
     auto* attRow = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{m_add, m_edit, m_delete})
@@ -141,7 +141,7 @@ AttachmentPanel::AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate
     actionLayout->addSpacing(8);
     actionLayout->addWidget(m_fileActions);
     actionLayout->addStretch();
-    m_actions->setFixedWidth(190);
+    m_actions->setFixedWidth(230);
     // Buttons that do not apply are disabled, never hidden: nothing moves on a click.
 
     auto* lists = new QSplitter(Qt::Horizontal, this);
