@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <time.h>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -85,27 +87,45 @@ QString makeTextPdf(const QString& path, int pages)
     return pdf.SaveToFile(path) ? path : QString();
 }
 
+// Wall time, and this thread's processor time: on the shared machine the wall time
+// also holds the waits for a core.
 struct Times
 {
-    double median = 0, best = 0;
+    double median = 0, best = 0, cpu = 0;
 };
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 Times timeIt(const std::function<void()>& run, int runs)
 {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const double c = threadCpuMs();
         t.start();
         run();
         ms.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - c);
     }
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front()};
+    std::sort(cpu.begin(), cpu.end());
+    return {ms[ms.size() / 2], ms.front(), cpu[cpu.size() / 2]};
 }
 
 QString fmt(double ms)
 {
     return QString::number(ms, 'f', ms < 10 ? 2 : 1);
+}
+
+QString fmt(const Times& t)
+{
+    return fmt(t.median) + QStringLiteral(" ms (best ") + fmt(t.best) + QStringLiteral(", processor ") + fmt(t.cpu) +
+           QStringLiteral(")");
 }
 
 long rssKiB()
@@ -158,16 +178,15 @@ int main(int argc, char** argv)
     const int w = filepreview::kThumbnailWidth;
     QSize got;
     const Times jpgThumb = timeIt([&] { got = filepreview::render(scanJpg, 1, w).image.size(); }, runs);
-    out << "thumbnail of the scanned JPEG, " << got.width() << "x" << got.height() << ": " << fmt(jpgThumb.median)
-        << " ms (" << fmt(jpgThumb.best) << ")\n";
+    out << "thumbnail of the scanned JPEG, " << got.width() << "x" << got.height() << ": " << fmt(jpgThumb) << '\n';
     const Times pdfThumb = timeIt([&] { got = filepreview::render(scanPdf, 1, w).image.size(); }, runs);
     out << "thumbnail of the one-page scanned PDF, " << got.width() << "x" << got.height() << ": "
-        << fmt(pdfThumb.median) << " ms (" << fmt(pdfThumb.best) << ")\n";
+        << fmt(pdfThumb) << '\n';
     const Times bookFirst = timeIt([&] { got = filepreview::render(bookPdf, 1, 800).image.size(); }, runs);
     out << "first page of the 100-page PDF at 800 px, " << got.width() << "x" << got.height() << ": "
-        << fmt(bookFirst.median) << " ms (" << fmt(bookFirst.best) << ")\n";
+        << fmt(bookFirst) << '\n';
     const Times bookThumb = timeIt([&] { got = filepreview::render(bookPdf, 1, w).image.size(); }, runs);
-    out << "thumbnail of the 100-page PDF: " << fmt(bookThumb.median) << " ms (" << fmt(bookThumb.best) << ")\n";
+    out << "thumbnail of the 100-page PDF: " << fmt(bookThumb) << '\n';
     out.flush();
 
     // 2: a 20-file strip (10 scans, 10 PDF files; copies, so each has its own key).
@@ -211,7 +230,7 @@ int main(int argc, char** argv)
     }, runs);
     out << "\n20-file strip: first drawing (make, one thread) " << fmt(firstMs) << " ms; cached() of 20 from disk "
         << "in a new cache " << fmt(fromDisk[fromDisk.size() / 2]) << " ms (" << fmt(fromDisk.front())
-        << "), from memory " << fmt(fromMemory.median) << " ms (" << fmt(fromMemory.best) << ")\n";
+        << "), from memory " << fmt(fromMemory) << '\n';
 
     // 4: the memory bound over 200 thumbnails.
     {
