@@ -169,6 +169,10 @@ int main(int argc, char** argv)
     }
     if (!QFileInfo::exists(bookPdf) && makeTextPdf(bookPdf, 100).isEmpty())
         return out << "could not write " << bookPdf << '\n', 1;
+    // A blank page drawn 16 pixels wide: what each tool costs to start, open and write.
+    const QString tinyPdf = file(QStringLiteral("tiny.pdf"));
+    if (!QFileInfo::exists(tinyPdf) && makeTextPdf(tinyPdf, 0).isEmpty())
+        return out << "could not write " << tinyPdf << '\n', 1;
     out << "samples: " << scanJpg << " (" << QFileInfo(scanJpg).size() / 1024 << " KiB, 2480x3508), " << scanPdf
         << " (" << QFileInfo(scanPdf).size() / 1024 << " KiB), " << bookPdf << " (100 pages, "
         << QFileInfo(bookPdf).size() / 1024 << " KiB); median (best) of " << runs << " runs\n\n";
@@ -261,7 +265,7 @@ int main(int argc, char** argv)
     p.waitForFinished();
     const QString id = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     p.start(cli, {QStringLiteral("--archive"), archive, QStringLiteral("attach"), id, QStringLiteral("--group"),
-                  QStringLiteral("1"), scanJpg, scanPdf, bookPdf});
+                  QStringLiteral("1"), scanJpg, scanPdf, bookPdf, tinyPdf});
     p.waitForFinished();
     if (p.exitCode() != 0 || id.isEmpty())
         return out << "could not make the archive for skrytnik-cli preview\n", 1;
@@ -274,6 +278,7 @@ int main(int argc, char** argv)
         int width;
     };
     const Pair pairs[] = {
+        {QStringLiteral("blank page, 16 px (start-up, opening, writing)"), tinyPdf, 4, 16},
         {QStringLiteral("scanned JPEG, 160 px"), QString(), 1, w},
         {QStringLiteral("scanned one-page PDF, 160 px"), scanPdf, 2, w},
         {QStringLiteral("100-page PDF, page 1, 800 px"), bookPdf, 3, 800},
@@ -281,6 +286,7 @@ int main(int argc, char** argv)
     const long floorKiB = benchrun::ownAnonymousKiB();
     out << "\nas child processes (median of " << runs << ", alternating; a peak reads no lower than this program's "
         << floorKiB / 1024 << " MiB at fork):\n";
+    double startMine = 0, startTheirs = 0;
     for (const Pair& pair : pairs) {
         std::vector<benchrun::Run> ours, theirs;
         for (int r = 0; r < runs; ++r) {
@@ -302,11 +308,22 @@ int main(int argc, char** argv)
         const benchrun::Run mine = benchrun::median(ours);
         if (theirs.empty()) {
             out << "  " << benchrun::line(QStringLiteral("skrytnik-cli preview"), mine, mine);
+            out << QStringLiteral("  drawing alone (processor time less the blank page's): ours %1 ms\n")
+                       .arg(mine.cpuMs - startMine, 0, 'f', 0);
             continue;
         }
         const benchrun::Run base = benchrun::median(theirs);
         out << "  " << benchrun::line(QStringLiteral("pdftoppm -scale-to-x"), base, base);
         out << "  " << benchrun::line(QStringLiteral("skrytnik-cli preview"), mine, base);
+        if (pair.file == 4) {
+            startMine = mine.cpuMs;
+            startTheirs = base.cpuMs;
+        } else {
+            out << QStringLiteral("  drawing alone (processor time less the blank page's): pdftoppm %1 ms, ours %2 ms: %3×\n")
+                       .arg(base.cpuMs - startTheirs, 0, 'f', 0)
+                       .arg(mine.cpuMs - startMine, 0, 'f', 0)
+                       .arg((mine.cpuMs - startMine) / std::max(1.0, base.cpuMs - startTheirs), 0, 'f', 2);
+        }
     }
     return 0;
 }

@@ -142,7 +142,10 @@ std::optional<SmallPicture> decodeReduced(const std::string& jpeg, int width, in
     info.scale_denom = 8;
     jpeg_calc_output_dimensions(&info);
     const size_t rowBytes = size_t(info.output_width) * size_t(info.output_components);
-    if (info.output_components != components || rowBytes * info.output_height > 64u * 1024 * 1024) {
+    // A progressive JPEG keeps every coefficient of the whole picture while it decodes.
+    const size_t coefficientBytes = info.progressive_mode ? size_t(width) * size_t(height) * size_t(components) * 2 : 0;
+    if (info.output_components != components || rowBytes * info.output_height > 64u * 1024 * 1024 ||
+        coefficientBytes > 512u * 1024 * 1024) {
         jpeg_destroy_decompress(&info);
         return std::nullopt;
     }
