@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <time.h>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -85,27 +87,45 @@ QString makeTextPdf(const QString& path, int pages)
     return pdf.SaveToFile(path) ? path : QString();
 }
 
+// Wall time, and this thread's processor time: on the shared machine the wall time
+// also holds the waits for a core.
 struct Times
 {
-    double median = 0, best = 0;
+    double median = 0, best = 0, cpu = 0;
 };
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 Times timeIt(const std::function<void()>& run, int runs)
 {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const double c = threadCpuMs();
         t.start();
         run();
         ms.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - c);
     }
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front()};
+    std::sort(cpu.begin(), cpu.end());
+    return {ms[ms.size() / 2], ms.front(), cpu[cpu.size() / 2]};
 }
 
 QString fmt(double ms)
 {
     return QString::number(ms, 'f', ms < 10 ? 2 : 1);
+}
+
+QString fmt(const Times& t)
+{
+    return fmt(t.median) + QStringLiteral(" ms (best ") + fmt(t.best) + QStringLiteral(", processor ") + fmt(t.cpu) +
+           QStringLiteral(")");
 }
 
 long rssKiB()
@@ -149,6 +169,10 @@ int main(int argc, char** argv)
     }
     if (!QFileInfo::exists(bookPdf) && makeTextPdf(bookPdf, 100).isEmpty())
         return out << "could not write " << bookPdf << '\n', 1;
+    // A blank page drawn 16 pixels wide: what each tool costs to start, open and write.
+    const QString tinyPdf = file(QStringLiteral("tiny.pdf"));
+    if (!QFileInfo::exists(tinyPdf) && makeTextPdf(tinyPdf, 0).isEmpty())
+        return out << "could not write " << tinyPdf << '\n', 1;
     out << "samples: " << scanJpg << " (" << QFileInfo(scanJpg).size() / 1024 << " KiB, 2480x3508), " << scanPdf
         << " (" << QFileInfo(scanPdf).size() / 1024 << " KiB), " << bookPdf << " (100 pages, "
         << QFileInfo(bookPdf).size() / 1024 << " KiB); median (best) of " << runs << " runs\n\n";
@@ -158,16 +182,15 @@ int main(int argc, char** argv)
     const int w = filepreview::kThumbnailWidth;
     QSize got;
     const Times jpgThumb = timeIt([&] { got = filepreview::render(scanJpg, 1, w).image.size(); }, runs);
-    out << "thumbnail of the scanned JPEG, " << got.width() << "x" << got.height() << ": " << fmt(jpgThumb.median)
-        << " ms (" << fmt(jpgThumb.best) << ")\n";
+    out << "thumbnail of the scanned JPEG, " << got.width() << "x" << got.height() << ": " << fmt(jpgThumb) << '\n';
     const Times pdfThumb = timeIt([&] { got = filepreview::render(scanPdf, 1, w).image.size(); }, runs);
     out << "thumbnail of the one-page scanned PDF, " << got.width() << "x" << got.height() << ": "
-        << fmt(pdfThumb.median) << " ms (" << fmt(pdfThumb.best) << ")\n";
+        << fmt(pdfThumb) << '\n';
     const Times bookFirst = timeIt([&] { got = filepreview::render(bookPdf, 1, 800).image.size(); }, runs);
     out << "first page of the 100-page PDF at 800 px, " << got.width() << "x" << got.height() << ": "
-        << fmt(bookFirst.median) << " ms (" << fmt(bookFirst.best) << ")\n";
+        << fmt(bookFirst) << '\n';
     const Times bookThumb = timeIt([&] { got = filepreview::render(bookPdf, 1, w).image.size(); }, runs);
-    out << "thumbnail of the 100-page PDF: " << fmt(bookThumb.median) << " ms (" << fmt(bookThumb.best) << ")\n";
+    out << "thumbnail of the 100-page PDF: " << fmt(bookThumb) << '\n';
     out.flush();
 
     // 2: a 20-file strip (10 scans, 10 PDF files; copies, so each has its own key).
@@ -211,7 +234,7 @@ int main(int argc, char** argv)
     }, runs);
     out << "\n20-file strip: first drawing (make, one thread) " << fmt(firstMs) << " ms; cached() of 20 from disk "
         << "in a new cache " << fmt(fromDisk[fromDisk.size() / 2]) << " ms (" << fmt(fromDisk.front())
-        << "), from memory " << fmt(fromMemory.median) << " ms (" << fmt(fromMemory.best) << ")\n";
+        << "), from memory " << fmt(fromMemory) << '\n';
 
     // 4: the memory bound over 200 thumbnails.
     {
@@ -242,7 +265,7 @@ int main(int argc, char** argv)
     p.waitForFinished();
     const QString id = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     p.start(cli, {QStringLiteral("--archive"), archive, QStringLiteral("attach"), id, QStringLiteral("--group"),
-                  QStringLiteral("1"), scanJpg, scanPdf, bookPdf});
+                  QStringLiteral("1"), scanJpg, scanPdf, bookPdf, tinyPdf});
     p.waitForFinished();
     if (p.exitCode() != 0 || id.isEmpty())
         return out << "could not make the archive for skrytnik-cli preview\n", 1;
@@ -255,6 +278,7 @@ int main(int argc, char** argv)
         int width;
     };
     const Pair pairs[] = {
+        {QStringLiteral("blank page, 16 px (start-up, opening, writing)"), tinyPdf, 4, 16},
         {QStringLiteral("scanned JPEG, 160 px"), QString(), 1, w},
         {QStringLiteral("scanned one-page PDF, 160 px"), scanPdf, 2, w},
         {QStringLiteral("100-page PDF, page 1, 800 px"), bookPdf, 3, 800},
@@ -262,6 +286,7 @@ int main(int argc, char** argv)
     const long floorKiB = benchrun::ownAnonymousKiB();
     out << "\nas child processes (median of " << runs << ", alternating; a peak reads no lower than this program's "
         << floorKiB / 1024 << " MiB at fork):\n";
+    double startMine = 0, startTheirs = 0;
     for (const Pair& pair : pairs) {
         std::vector<benchrun::Run> ours, theirs;
         for (int r = 0; r < runs; ++r) {
@@ -283,11 +308,22 @@ int main(int argc, char** argv)
         const benchrun::Run mine = benchrun::median(ours);
         if (theirs.empty()) {
             out << "  " << benchrun::line(QStringLiteral("skrytnik-cli preview"), mine, mine);
+            out << QStringLiteral("  drawing alone (processor time less the blank page's): ours %1 ms\n")
+                       .arg(mine.cpuMs - startMine, 0, 'f', 0);
             continue;
         }
         const benchrun::Run base = benchrun::median(theirs);
         out << "  " << benchrun::line(QStringLiteral("pdftoppm -scale-to-x"), base, base);
         out << "  " << benchrun::line(QStringLiteral("skrytnik-cli preview"), mine, base);
+        if (pair.file == 4) {
+            startMine = mine.cpuMs;
+            startTheirs = base.cpuMs;
+        } else {
+            out << QStringLiteral("  drawing alone (processor time less the blank page's): pdftoppm %1 ms, ours %2 ms: %3×\n")
+                       .arg(base.cpuMs - startTheirs, 0, 'f', 0)
+                       .arg(mine.cpuMs - startMine, 0, 'f', 0)
+                       .arg((mine.cpuMs - startMine) / std::max(1.0, base.cpuMs - startTheirs), 0, 'f', 2);
+        }
     }
     return 0;
 }

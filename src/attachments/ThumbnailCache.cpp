@@ -103,6 +103,8 @@ QImage ThumbnailCache::readDisk(const QString& key) const
     const QByteArrayView picture(bytes.constData(), payload);
     if (QCryptographicHash::hash(picture, QCryptographicHash::Sha1) != bytes.mid(payload, kHashBytes))
         return {};
+    // A thumbnail shown is young again: trimDisk removes the ones not seen for longest.
+    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
     return QImage::fromData(picture);
 }
 
@@ -116,6 +118,8 @@ void ThumbnailCache::writeDisk(const QString& key, const QImage& image) const
     bytes += QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
     bytes += kMark;
     QString error;
+    if (!QDir(m_folder).exists() && QDir().mkpath(m_folder))
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!QDir().mkpath(m_folder) ||
         !writeFileAtomically(QDir(m_folder).filePath(key + QStringLiteral(".thumb")), bytes, &error))
         qCWarning(lcFiles) << "thumbnail not kept in" << m_folder << error;
@@ -155,4 +159,19 @@ QImage ThumbnailCache::make(const QString& filePath, int width, QString* error)
         writeDisk(key, page.image);
     }
     return page.image;
+}
+
+qint64 ThumbnailCache::trimDisk(qint64 maxBytes)
+{
+    if (m_folder.isEmpty())
+        return 0;
+    // Newest first; what no longer fits goes.
+    const QFileInfoList kept = QDir(m_folder).entryInfoList({QStringLiteral("*.thumb")}, QDir::Files, QDir::Time);
+    qint64 total = 0, removed = 0;
+    for (const QFileInfo& file : kept) {
+        total += file.size();
+        if (total > maxBytes && QFile::remove(file.absoluteFilePath()))
+            removed += file.size();
+    }
+    return removed;
 }

@@ -12,7 +12,8 @@
 class ThumbnailCache
 {
 public:
-    // folder: where the thumbnails are kept on disk (made when first written).
+    // folder: where the thumbnails are kept on disk (made when first written, readable by
+    // the user alone: thumbnails show the documents).
     explicit ThumbnailCache(QString folder, qint64 memoryBytes = 4 * 1024 * 1024);
 
     // The thumbnail from memory, else from disk; null when there is none yet, when the
@@ -27,6 +28,11 @@ public:
 
     // $XDG_CACHE_HOME/varnhold/skrytnik/thumbnails (default ~/.cache/varnhold/skrytnik/…).
     static QString defaultFolder();
+
+    // Deletes the thumbnails written or read from disk longest ago until those left take at most
+    // maxBytes; returns how many bytes went. Only this cache's own files are touched.
+    // For a worker at start or at the close: it lists the whole folder.
+    qint64 trimDisk(qint64 maxBytes);
 
     const QString& folder() const { return m_folder; }
     qint64 memoryLimit() const { return m_memoryBytes; }

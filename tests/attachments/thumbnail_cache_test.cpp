@@ -241,3 +241,36 @@ TEST_F(ThumbnailCacheTest, WorkersMayDrawAtOnce)
     }
     EXPECT_EQ(keptFiles().size(), paths.size());
 }
+
+// Trimming keeps the thumbnails used last within the limit, and the folder is the user's alone.
+TEST_F(ThumbnailCacheTest, TrimKeepsTheRecentlyUsedWithinTheLimit)
+{
+    QStringList paths;
+    ThumbnailCache cache(folder);
+    for (int i = 0; i < 5; ++i) {
+        paths << picture(QStringLiteral("{L%1}.jpg").arg(i), previewfixture::halves(400, 300));
+        ASSERT_FALSE(cache.make(paths.last(), 160).isNull());
+    }
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    // Written an hour apart, the first oldest; then the first is shown again from disk.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < 5; ++i) {
+        QFile kept(cache.diskPath(paths.at(i), 160));
+        ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(kept.setFileTime(now.addSecs(-3600 * (10 - i)), QFileDevice::FileModificationTime));
+    }
+    ASSERT_FALSE(ThumbnailCache(folder).cached(paths.at(0), 160).isNull());
+
+    const qint64 one = QFileInfo(cache.diskPath(paths.at(0), 160)).size();
+    const qint64 removed = cache.trimDisk(3 * one);
+    EXPECT_EQ(removed, 2 * one);
+    QStringList left;
+    for (int i = 0; i < 5; ++i)
+        if (QFileInfo::exists(cache.diskPath(paths.at(i), 160)))
+            left << QString::number(i);
+    EXPECT_EQ(left, (QStringList{"0", "3", "4"}));
+    EXPECT_EQ(cache.trimDisk(0), 3 * one);
+    EXPECT_TRUE(keptFiles().isEmpty());
+    for (const QString& path : paths)
+        EXPECT_TRUE(QFileInfo::exists(path));
+}

@@ -4,6 +4,7 @@
 #include "TestFolders.h"
 #include "pdf/PagePreview.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
@@ -76,6 +77,57 @@ QString handMadePdf(const QString& path, const QList<HandPage>& pageList)
     pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n";
     return testsupport::writeAll(path, pdf) ? path : QString();
+}
+
+// A 600 x 800 point page covered by one JPEG picture stored as it is (DCTDecode), as
+// scanners and our own pictures-to-PDF writer store scans.
+QString jpegPagePdf(const QString& path, const QByteArray& jpeg, QSize size, const QByteArray& colorSpace)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    auto object = [&](const QByteArray& body) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    const QByteArray content = "q 600 0 0 800 0 0 cm /Im0 Do Q";
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /XObject << /Im0 5 0 R >> >> "
+           "/Contents 4 0 R >>");
+    object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    object("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(size.width()) + " /Height " +
+           QByteArray::number(size.height()) + " /ColorSpace " + colorSpace +
+           " /BitsPerComponent 8 /Filter /DCTDecode /Length " + QByteArray::number(jpeg.size()) + " >>\nstream\n" +
+           jpeg + "\nendstream");
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return testsupport::writeAll(path, pdf) ? path : QString();
+}
+
+QByteArray jpegOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 92);
+    return bytes;
+}
+
+// Mean difference of two pictures of one size, over all channels (0-255).
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
 }
 
 bool encryptedCopy(const QString& source, const QString& target)
@@ -264,4 +316,60 @@ TEST(PagePreview, ThreadsDrawingAtOnceGetTheSamePages)
         t.join();
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(together[size_t(i)], alone[size_t(i % 3)]) << i;
+}
+
+// A scan's JPEG drawn small is decoded at a fraction of its size first; the page must
+// look as poppler draws it from every pixel (colour and grey pictures), and a picture
+// whose bytes are not what its dictionary says still gives a page.
+TEST(PagePreview, ScannedPagesDrawnSmallLookAsPopplerDrawsThem)
+{
+    TempFolder dir;
+    QImage colour = probe::picture(1600, 2000, Qt::red, true);
+    {
+        QPainter p(&colour);
+        QLinearGradient g(0, 0, 1600, 0);
+        g.setColorAt(0, QColor(255, 255, 255, 0));
+        g.setColorAt(1, QColor(0, 0, 0, 160));
+        p.fillRect(colour.rect(), g);
+        p.setPen(QPen(Qt::black, 6));
+        for (int x = 0; x < 1600; x += 50)
+            p.drawLine(x, 0, x, 2000);
+    }
+    const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    struct Case
+    {
+        const char* name;
+        QByteArray jpeg;
+        QSize size;
+        QByteArray space;
+    };
+    const Case cases[] = {
+        {"kolor.pdf", jpegOf(colour), colour.size(), "/DeviceRGB"},
+        {"szary.pdf", jpegOf(grey), grey.size(), "/DeviceGray"},
+    };
+    for (const Case& c : cases) {
+        const QString pdf = jpegPagePdf(dir.file(c.name), c.jpeg, c.size, c.space);
+        ASSERT_FALSE(pdf.isEmpty());
+        auto doc = probe::open(pdf);
+        ASSERT_TRUE(doc);
+        for (int width : {150, 300, 600}) {
+            const pagepreview::Page shown = pagepreview::renderPdfPage(pdf, 1, width);
+            ASSERT_FALSE(shown.image.isNull()) << shown.error.toStdString();
+            const double dpi = 72.0 * width / 600;
+            const QImage reference = probe::render(*doc, 0, dpi);
+            ASSERT_EQ(shown.image.size(), reference.size()) << c.name << " " << width;
+            EXPECT_LT(meanDifference(shown.image, reference), 6.0) << c.name << " " << width;
+        }
+    }
+
+    // A JPEG of another size than the dictionary says, and bytes that are no JPEG.
+    const QString wrongSize = jpegPagePdf(dir.file("rozmiar.pdf"), jpegOf(colour), QSize(800, 1000), "/DeviceRGB");
+    QByteArray broken = jpegOf(colour);
+    broken.replace(600, 4000, QByteArray(4000, '\x11'));
+    const QString damaged = jpegPagePdf(dir.file("zepsuty.pdf"), broken, colour.size(), "/DeviceRGB");
+    const QString notJpeg = jpegPagePdf(dir.file("nie-jpeg.pdf"), QByteArray(50000, '\x42'), colour.size(), "/DeviceRGB");
+    for (const QString& pdf : {wrongSize, damaged, notJpeg}) {
+        const pagepreview::Page shown = pagepreview::renderPdfPage(pdf, 1, 150);
+        EXPECT_EQ(shown.image.size(), QSize(150, 200)) << pdf.toStdString();
+    }
 }
