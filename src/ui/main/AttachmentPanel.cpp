@@ -149,8 +149,9 @@ AttachmentPanel::AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate
     lists->addWidget(m_files);
     lists->addWidget(m_thumbs);
     lists->setChildrenCollapsible(false);
+    // The list keeps most of the width; the strip at least one column of pictures.
     lists->setStretchFactor(0, 3);
-    lists->setStretchFactor(1, 2);
+    lists->setStretchFactor(1, 1);
     auto* body = new QHBoxLayout;
     body->addWidget(lists, 1);
     body->addWidget(m_actions);

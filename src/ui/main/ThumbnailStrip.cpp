@@ -9,6 +9,7 @@
 namespace {
 const QSize kIcon(96, 128);
 constexpr int kRole = Qt::UserRole;   // attachment; file at kRole + 1
+constexpr qint64 kDiskBytes = 256LL * 1024 * 1024;
 } // namespace
 
 ThumbnailStrip::ThumbnailStrip(QWidget* parent) : QListWidget(parent)
@@ -20,13 +21,13 @@ ThumbnailStrip::ThumbnailStrip(QWidget* parent) : QListWidget(parent)
     setWrapping(true);
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
-    setUniformItemSizes(true);
     setIconSize(kIcon);
     setGridSize(QSize(kIcon.width() + 16, kIcon.height() + fontMetrics().height() + 12));
     setTextElideMode(Qt::ElideMiddle);
     setWordWrap(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(false);
+    setMinimumWidth(gridSize().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * frameWidth() + 4);
     // One picture at a time keeps the list responsive while an attachment fills.
     m_pool.setMaxThreadCount(1);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -49,6 +50,9 @@ void ThumbnailStrip::setCacheFolder(const QString& folder)
     m_pool.clear();
     m_pool.waitForDone();
     m_cache = folder.isEmpty() ? nullptr : std::make_shared<ThumbnailCache>(folder);
+    // The least recently shown pictures go once the folder outgrows its share of the disk.
+    if (m_cache)
+        m_pool.start([cache = m_cache] { cache->trimDisk(kDiskBytes); });
     const QList<Entry> shown = m_entries;
     m_entries.clear();
     showFiles(shown);
