@@ -51,6 +51,7 @@ Settings Settings::read(const QString& path)
     s.maximiseAtStart = ini.readBool(kOgolne, QStringLiteral("MaxStart"), s.maximiseAtStart);
     s.searchFileText = ini.readBool(kOgolne, QStringLiteral("SzukajWTresciPlikow"), s.searchFileText);
     s.trashDays = qMax(0, ini.readInt(kOgolne, QStringLiteral("KoszDni"), s.trashDays));
+    s.attachmentPanelHeight = qMax(0, ini.readInt(kOgolne, QStringLiteral("WysokoscPaneluZalacznikow"), 0));
     s.databaseFile = ini.readString(kBaza, QStringLiteral("Plik"));
     s.backupFolder = ini.readString(kBaza, QStringLiteral("BackupFolder"));
     s.pdfProgram = ini.readString(kBaza, QStringLiteral("PDFEXE"));
@@ -97,6 +98,7 @@ bool Settings::write(const QString& path) const
     ini.writeBool(kOgolne, QStringLiteral("MaxStart"), maximiseAtStart);
     ini.writeBool(kOgolne, QStringLiteral("SzukajWTresciPlikow"), searchFileText);
     ini.writeInt(kOgolne, QStringLiteral("KoszDni"), trashDays);
+    ini.writeInt(kOgolne, QStringLiteral("WysokoscPaneluZalacznikow"), attachmentPanelHeight);
     ini.writeString(kBaza, QStringLiteral("Plik"), databaseFile);
     ini.writeString(kBaza, QStringLiteral("BackupFolder"), backupFolder);
     ini.writeString(kBaza, QStringLiteral("PDFEXE"), pdfProgram);

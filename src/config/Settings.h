@@ -9,6 +9,7 @@ struct Settings
     bool maximiseAtStart = true;      // MaxStart
     bool searchFileText = true;       // SzukajWTresciPlikow: the search box also looks into the files' text
     int trashDays = 30;               // KoszDni: trash items older than this go for good at start; 0 keeps them
+    int attachmentPanelHeight = 0;    // WysokoscPaneluZalacznikow: pixels under the list; 0: a third of the list area
     // Baza
     QString databaseFile;             // Plik
     QString backupFolder;             // BackupFolder

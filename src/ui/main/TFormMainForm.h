@@ -19,6 +19,7 @@ class AttachmentCommands;
 class BackgroundCheck;
 class BackgroundCheckNotices;
 class AttachmentPanel;
+class PanelHeightMemory;
 class CategoryTreePanel;
 class DA_Baza;
 class DA_Item;
@@ -208,6 +209,7 @@ private:
     CategoryTreePanel* m_treePanel = nullptr;
     DocumentListPanel* m_listPanel = nullptr;
     AttachmentPanel* m_attachments = nullptr;
+    PanelHeightMemory* m_panelHeight = nullptr;
 
     std::unique_ptr<AttachmentCommands> m_attachmentCommands;
     TFormZalacznikEdycja* m_attachmentEditor = nullptr;
