@@ -3,10 +3,11 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_ui_attachments
 #include "attachments/DocFiles.h"
+#include "attachments/FilePreview.h"
 #include "config/ProgramState.h"
 #include "db/ArchiveDatabase.h"
 #include "db/DocumentStore.h"
-#include "ui/dialogs/PicturePreview.h"
+#include "ui/dialogs/FilePreviewPane.h"
 #include "ui/dialogs/TFormZalacznikEdycja.h"
 #include "ui/main/AttachmentPanel.h"
 #include "ui/main/CommandGate.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -112,18 +114,24 @@ int main(int argc, char** argv)
     }
     std::printf("24-megapixel JPEG: %.1f MB\n", QFileInfo(photo).size() / 1e6);
     const double full = bestOf(3, [&] { QImage(photo).isNull(); });
-    const double scaled = bestOf(5, [&] { PicturePreview::decodeFitted(photo, QSize(340, 330)).isNull(); });
-    PicturePreview preview;
+    const double scaled = bestOf(5, [&] { filepreview::render(photo, 1, 330).image.isNull(); });
+    FilePreviewPane preview;
     preview.resize(340, 330);
     preview.show();
+    const auto shownOnce = [&](FilePreviewPane& pane) {
+        QEventLoop loop;
+        QObject::connect(&pane, &FilePreviewPane::pageReady, &loop, &QEventLoop::quit);
+        pane.setPath(photo);
+        if (pane.image().isNull() && pane.failure().isEmpty())
+            loop.exec();
+        pane.grab();
+    };
     const double shown = bestOf(5, [&] {
-        PicturePreview fresh;
+        FilePreviewPane fresh;
         fresh.resize(340, 330);
-        fresh.setPath(photo);
-        fresh.grab();
+        shownOnce(fresh);
     });
-    preview.setPath(photo);
-    preview.grab();
+    shownOnce(preview);
     const double cached = bestOf(5, [&] { preview.grab(); });
     std::printf("preview of it: full decode %.1f ms, decode at shown size %.1f ms, first paint %.1f ms, "
                 "repaint from cache %.2f ms\n",

@@ -16,9 +16,9 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
         fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-// Verbs that draw nothing with Qt (poppler draws PDF pages itself) skip the GUI
-// application's start-up: its platform plugin and font database are 3 MiB and
-// about a third of the program's start-up work.
+// Verbs that draw nothing with Qt (poppler draws PDF pages itself; preview only decodes
+// and scales pictures) skip the GUI application's start-up: its platform plugin and
+// font database are 3 MiB and about a third of the program's start-up work.
 bool needsGuiApplication(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -26,7 +26,7 @@ bool needsGuiApplication(int argc, char** argv)
             ++i;
             continue;
         }
-        return qstrcmp(argv[i], "pdf-to-jpeg") != 0;
+        return qstrcmp(argv[i], "pdf-to-jpeg") != 0 && qstrcmp(argv[i], "preview") != 0;
     }
     return true;
 }

@@ -223,6 +223,11 @@ void resolve(ProgramState& state, const QString& programFilePath)
     state.configFolder = state.portable ? withSlash(join(state.programFolder, QStringLiteral("Config")))
                                         : installedConfigFolder();
     QDir().mkpath(state.configFolder);
+    // Pictures of the documents' pages: a portable edition leaves none on the PC it runs on.
+    state.thumbnailFolder =
+        state.portable ? withSlash(join(state.configFolder, QStringLiteral("Miniatury")))
+                       : withSlash(join(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
+                                        QStringLiteral("varnhold/skrytnik/thumbnails")));
     state.settingsFile = join(state.configFolder, QStringLiteral("sk.ini"));
     state.columnFile = join(state.configFolder, QStringLiteral("column.ini"));
     state.columnFilesFile = join(state.configFolder, QStringLiteral("column_files.ini"));

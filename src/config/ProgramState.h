@@ -30,6 +30,7 @@ struct ProgramState
     QString exportFolder;          // dataFolder + "Eksport/"
     QString previewFolder;         // dataFolder + "Podglad/"
     QString tempFolder;            // dataFolder + "Temp/"
+    QString thumbnailFolder;       // XDG_CACHE_HOME/varnhold/skrytnik/thumbnails/ (portable: configFolder + "Miniatury/")
 
     // The open archive.
     QString archiveFolder;         // folder of the archive file

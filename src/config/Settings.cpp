@@ -53,6 +53,7 @@ Settings Settings::read(const QString& path)
     s.searchFileText = ini.readBool(kOgolne, QStringLiteral("SzukajWTresciPlikow"), s.searchFileText);
     s.trashDays = qMax(0, ini.readInt(kOgolne, QStringLiteral("KoszDni"), s.trashDays));
     s.pdfTextLayer = ini.readBool(kOgolne, QStringLiteral("DodawajTekstPDF"), s.pdfTextLayer);
+    s.attachmentPanelHeight = qMax(0, ini.readInt(kOgolne, QStringLiteral("WysokoscPaneluZalacznikow"), 0));
     s.databaseFile = ini.readString(kBaza, QStringLiteral("Plik"));
     s.backupFolder = ini.readString(kBaza, QStringLiteral("BackupFolder"));
     s.pdfProgram = ini.readString(kBaza, QStringLiteral("PDFEXE"));
@@ -112,6 +113,7 @@ bool Settings::write(const QString& path) const
     ini.writeBool(kOgolne, QStringLiteral("SzukajWTresciPlikow"), searchFileText);
     ini.writeInt(kOgolne, QStringLiteral("KoszDni"), trashDays);
     ini.writeBool(kOgolne, QStringLiteral("DodawajTekstPDF"), pdfTextLayer);
+    ini.writeInt(kOgolne, QStringLiteral("WysokoscPaneluZalacznikow"), attachmentPanelHeight);
     ini.writeString(kBaza, QStringLiteral("Plik"), databaseFile);
     ini.writeString(kBaza, QStringLiteral("BackupFolder"), backupFolder);
     ini.writeString(kBaza, QStringLiteral("PDFEXE"), pdfProgram);

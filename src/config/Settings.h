@@ -23,6 +23,7 @@ struct Settings
     bool searchFileText = true;       // SzukajWTresciPlikow: the search box also looks into the files' text
     int trashDays = 30;               // KoszDni: trash items older than this go for good at start; 0 keeps them
     bool pdfTextLayer = false;        // DodawajTekstPDF: "Dodawaj tekst do plików PDF" (pictures made into PDF carry their text)
+    int attachmentPanelHeight = 0;    // WysokoscPaneluZalacznikow: pixels under the list; 0: a third of the list area
     // Baza
     QString databaseFile;             // Plik
     QString backupFolder;             // BackupFolder

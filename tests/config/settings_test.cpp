@@ -36,9 +36,10 @@ TEST(Settings, WritesEveryKeyInOrderAndReadsBack)
     s.reportHeader = QStringLiteral("Biuro Łódź");
     s.docAsc[0] = false;
     s.trashDays = 0;
+    s.attachmentPanelHeight = 312;
     ASSERT_TRUE(s.write(path));
     const QString text = QString::fromUtf8(testsupport::readAll(path));
-    const QStringList order = {"[Ogolne]", "SprawdzNowaWersja=1", "MaxStart=1", "KoszDni=0", "[Baza]", "Plik=", "BackupFolder=",
+    const QStringList order = {"[Ogolne]", "SprawdzNowaWersja=1", "MaxStart=1", "KoszDni=0", "WysokoscPaneluZalacznikow=312", "[Baza]", "Plik=", "BackupFolder=",
                                "PDFEXE=", "[Poczta]", "SMTPSerwer=", "SMTPUser=", "gSMTPSSL=0", "gSMTPZapiszHaslo=0",
                                "gRaportListaZakresRaportuPokazNaWydruku=1", "gRaportListaPodsumowanieRaportuPokazNaWydruku=1",
                                "SMTPPass=", "SMTPPort=465", "SMTPOd=", "SMTPEmail=", "SMTPKopiaDo=", "MailTemat=",
@@ -57,6 +58,7 @@ TEST(Settings, WritesEveryKeyInOrderAndReadsBack)
     EXPECT_EQ(back.reportHeader, s.reportHeader);
     EXPECT_FALSE(back.docAsc[0]);
     EXPECT_EQ(back.trashDays, 0) << "0 keeps trash items until the trash is emptied";
+    EXPECT_EQ(back.attachmentPanelHeight, 312);
 }
 
 TEST(Settings, TemplatesSurviveLineBreaksOfEveryKind)

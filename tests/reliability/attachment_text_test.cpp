@@ -53,7 +53,9 @@ TEST_F(CliRig, NotesNamingAnotherDocumentsFileCannotDeleteIt)
     EXPECT_EQ(a2[0].toObject()["notes"].toString(), "Uwagi: #" + s1);
     EXPECT_EQ(a2[0].toObject()["files"].toArray().size(), 1);
 
+    // The deleted document waits in the trash; emptying it deletes only what nobody lists.
     ASSERT_EQ(cli({"delete", d2, "--group", "1"}), 0);
+    ASSERT_EQ(cli({"trash", "empty"}), 0);
     EXPECT_TRUE(QFile::exists(storedFile(s1)));
     EXPECT_EQ(storedFiles(), QStringList{s1});
 }
@@ -92,9 +94,12 @@ TEST_F(CliRig, DeleteKeepsFilesAStoredListAlreadySharesAndDropsTheRest)
     ASSERT_EQ(attachments(d2)[0].toObject()["files"].toArray().size(), 2);
 
     ASSERT_EQ(cli({"delete", d2, "--group", "1"}), 0);
+    EXPECT_TRUE(QFile::exists(storedFile(s2))) << "kept by the trash";
+    ASSERT_EQ(cli({"trash", "empty"}), 0);
     EXPECT_TRUE(QFile::exists(storedFile(s1))) << "still listed by document 1";
     EXPECT_FALSE(QFile::exists(storedFile(s2))) << "listed by nobody now";
     ASSERT_EQ(cli({"delete", d1, "--group", "1"}), 0);
+    ASSERT_EQ(cli({"trash", "empty"}), 0);
     EXPECT_FALSE(QFile::exists(storedFile(s1)));
 }
 

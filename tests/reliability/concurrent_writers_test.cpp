@@ -53,6 +53,11 @@ TEST_F(CliRig, FileVerbsAtTheSameTimeKeepEveryFile)
     QSet<QString> listed;
     for (const QJsonValue& f : files)
         listed.insert(f.toObject().value("stored").toString());
+    // Every removed file went into the trash; emptying it leaves exactly what the document lists.
+    QByteArray trash;
+    ASSERT_EQ(cli({"trash", "list"}, &trash), 0);
+    EXPECT_EQ(trash.count('\n'), perLoop) << trash.toStdString();
+    ASSERT_EQ(cli({"trash", "empty"}), 0);
     const QStringList onDisk = storedFiles();
     const QSet<QString> stored(onDisk.cbegin(), onDisk.cend());
     EXPECT_EQ(QSet<QString>(listed).subtract(stored).size(), 0) << "listed files whose stored file is gone";

@@ -386,7 +386,11 @@ TEST(AttachmentEditor, ButtonsPreviewMovesAndRemoval)
     EXPECT_EQ(preview->currentWidget()->objectName(), "PaintBoxPodglad");
     EXPECT_FALSE(editor.changed());
 
+    // A PDF is previewed page by page; a text file is not.
     list->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(preview->currentWidget()->objectName(), "PaintBoxPodglad");
+    list->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(preview->currentWidget(), text);
     EXPECT_TRUE(text->text().startsWith("Podgląd niedostępny"));
     list->selectAll();
     EXPECT_EQ(text->text(), QStringLiteral("Wybierz plik do podglądu."));

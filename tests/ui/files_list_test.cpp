@@ -100,8 +100,11 @@ TEST(AttachmentList, SelectionStatesFollowTheRow)
 {
     FilesRig f;
     f.show({f.attachment("Pusty", "", "", 0), f.attachment("Pełny", "", "", 1)});
+    // The file buttons stay in place, disabled until a row of an attachment is selected.
     auto* panel = f.rig.find<QWidget>("PanelPanelAkcjiZalacznik");
-    EXPECT_FALSE(panel->isVisibleTo(&f.rig.window));
+    EXPECT_TRUE(panel->isVisibleTo(&f.rig.window));
+    for (const char* name : {"ButtonPrzypisz", "ButtonSkanuj", "ButtonPokaz", "ButtonUsunPrzypisanie"})
+        EXPECT_FALSE(f.rule(name)) << name;
     EXPECT_TRUE(f.rule("ButtonDodaj"));
     EXPECT_TRUE(f.rule("ButtonMail"));
     EXPECT_FALSE(f.rule("ButtonEdytuj"));

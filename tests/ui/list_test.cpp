@@ -384,7 +384,9 @@ TEST(DocumentList, InformationPanelNamesTheSelectedDocument)
     s.rig->window.OdswiezListe(true, {});
     auto* title = s.rig->find<QLabel>("AdvPanelDokTitle");
     EXPECT_TRUE(title->text().contains("Załączniki do dokumentu: <b>[nie wybrano dokumentu]</b>"));
-    EXPECT_FALSE(s.rig->find<QWidget>("PanelAction")->isVisibleTo(&s.rig->window));
+    // Without a document the attachment buttons are there, disabled.
+    EXPECT_TRUE(s.rig->find<QWidget>("PanelAction")->isVisibleTo(&s.rig->window));
+    EXPECT_FALSE(s.rig->find<QPushButton>("ButtonDodaj")->isEnabled());
 
     s.rig->window.PokazListe(both.id());
     EXPECT_TRUE(s.rig->find<QTimer>("TimerShowInfoDok")->isActive());

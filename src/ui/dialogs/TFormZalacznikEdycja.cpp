@@ -10,7 +10,8 @@
 #include "lang/MessageText.h"
 #include "ui/dialogs/DialogKeys.h"
 #include "ui/dialogs/FileChoice.h"
-#include "ui/dialogs/PicturePreview.h"
+#include "ui/dialogs/FilePreviewPane.h"
+#include "attachments/FilePreview.h"
 #include "ui/dialogs/ScanProvider.h"
 #include "ui/dialogs/TFormZmiana.h"
 
@@ -104,9 +105,9 @@ TFormZalacznikEdycja::TFormZalacznikEdycja(QWidget* parent) : QDialog(parent), m
     m_previewText->setObjectName(QStringLiteral("LabelPodglad"));
     m_previewText->setAlignment(Qt::AlignCenter);
     m_previewText->setWordWrap(true);
-    m_preview = new PicturePreview(m_previewPanel);
+    m_preview = new FilePreviewPane(m_previewPanel);
     m_preview->setObjectName(QStringLiteral("PaintBoxPodglad"));
-    connect(m_preview, &PicturePreview::doubleClicked, this, &TFormZalacznikEdycja::ButtonPokazClick);
+    connect(m_preview, &FilePreviewPane::doubleClicked, this, &TFormZalacznikEdycja::ButtonPokazClick);
     m_previewPanel->addWidget(m_previewText);
     m_previewPanel->addWidget(m_preview);
     m_previewPanel->setMinimumWidth(330);
@@ -279,12 +280,12 @@ void TFormZalacznikEdycja::updatePreview()
 {
     const QList<int> rows = selectedIndices();
     QString path = rows.size() == 1 && m_attachment ? m_attachment->FilePath(rows.first(), folders().files) : QString();
-    if (!IsImageFile(path))
+    if (!filepreview::canPreview(path))
         path.clear();
     if (path.isEmpty()) {
         m_preview->setPath(QString());
         m_previewText->setText(rows.size() == 1
-                                   ? QStringLiteral("Podgląd niedostępny\r\n (podgląd dostępny tylko dla zdjęć)")
+                                   ? QStringLiteral("Podgląd niedostępny\r\n (podgląd dostępny dla zdjęć i plików PDF)")
                                    : QStringLiteral("Wybierz plik do podglądu."));
         m_previewPanel->setCurrentWidget(m_previewText);
     } else {

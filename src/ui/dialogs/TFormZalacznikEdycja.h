@@ -8,7 +8,7 @@
 #include <memory>
 
 class P_DocFile;
-class PicturePreview;
+class FilePreviewPane;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -88,7 +88,7 @@ private:
     QToolButton* m_down = nullptr;
     QToolButton* m_up = nullptr;
     QStackedWidget* m_previewPanel = nullptr;
-    PicturePreview* m_preview = nullptr;
+    FilePreviewPane* m_preview = nullptr;
     QLabel* m_previewText = nullptr;
     TFormZmiana* m_renameDialog = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "ui/dialogs/ScanProvider.h"
 #include "ui/main/CommandGate.h"
 #include "ui/main/FilesListModel.h"
+#include "ui/main/ThumbnailStrip.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -82,6 +84,15 @@ AttachmentPanel::AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate
     connect(m_files, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popup->popup(m_files->viewport()->mapToGlobal(pos)); });
     applyColumnWidths();
+    m_files->installEventFilter(this);
+
+    m_thumbs = new ThumbnailStrip(this);
+    connect(m_thumbs, &ThumbnailStrip::fileChosen, this, &AttachmentPanel::selectFileRow);
+    connect(m_thumbs, &ThumbnailStrip::fileOpened, this, [this](int attachment, int file) {
+        selectFileRow(attachment, file);
+        if (m_show->isEnabled())
+            m_show->click();
+    });
 
     m_actions = new QWidget(this);
     m_actions->setObjectName(QStringLiteral("PanelAction"));
@@ -109,14 +120,14 @@ AttachmentPanel::AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate
     setAcceptDrops(true);
     m_files->setAcceptDrops(false);
 
+    // One row for the file buttons keeps the column short enough for a 700-pixel window.
     auto* fileRow = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_assign, m_scan, m_removeFile})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_assign, m_scan, m_removeFile, m_show})
         fileRow->addWidget(w);
     auto* fileLayout = new QVBoxLayout(m_fileActions);
     fileLayout->setContentsMargins(0, 0, 0, 0);
     fileLayout->addWidget(fileCaption);
     fileLayout->addLayout(fileRow);
-    fileLayout->addWidget(m_show);
 
     auto* attRow = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{m_add, m_edit, m_delete})
@@ -130,12 +141,19 @@ AttachmentPanel::AttachmentPanel(DA_Baza& baza, ProgramState& state, CommandGate
     actionLayout->addSpacing(8);
     actionLayout->addWidget(m_fileActions);
     actionLayout->addStretch();
-    m_actions->setFixedWidth(190);
-    m_actions->hide();
-    m_fileActions->hide();
+    m_actions->setFixedWidth(230);
+    // Buttons that do not apply are disabled, never hidden: nothing moves on a click.
 
+    auto* lists = new QSplitter(Qt::Horizontal, this);
+    lists->setObjectName(QStringLiteral("SplitterMiniatury"));
+    lists->addWidget(m_files);
+    lists->addWidget(m_thumbs);
+    lists->setChildrenCollapsible(false);
+    // The list keeps most of the width; the strip at least one column of pictures.
+    lists->setStretchFactor(0, 3);
+    lists->setStretchFactor(1, 1);
     auto* body = new QHBoxLayout;
-    body->addWidget(m_files, 1);
+    body->addWidget(lists, 1);
     body->addWidget(m_actions);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +175,6 @@ void AttachmentPanel::showTextHit(const QString& html)
 
 void AttachmentPanel::showDocument(DA_Item* doc, const QString& title)
 {
-    m_actions->setVisible(doc != nullptr);
     m_title->setText(title);
     fill(doc);
 }
@@ -180,16 +197,70 @@ void AttachmentPanel::fill(DA_Item* document)
         document->attachments() = sorted;
     m_model->setRows(FilesListModel::rowsFor(*document));
     updateButtons();
-
-    QList<FileColumn>& columns = m_model->columns();
-    if (!columns.isEmpty() && columns.last().width > 0) {
-        int others = 0;
-        for (int i = 0; i + 1 < columns.size(); ++i)
-            others += columns.at(i).width;
-        columns.last().width = qMax(100, m_files->width() - others - 30);
-        applyColumnWidths();
-    }
+    widenLastColumn();
     applySortMarks();
+}
+
+void AttachmentPanel::widenLastColumn()
+{
+    QList<FileColumn>& columns = m_model->columns();
+    if (columns.isEmpty() || columns.last().width <= 0)
+        return;
+    int others = 0;
+    for (int i = 0; i + 1 < columns.size(); ++i)
+        others += columns.at(i).width;
+    const int width = qMax(100, m_files->width() - others - 30);
+    if (width == columns.last().width && m_files->horizontalHeader()->sectionSize(columns.size() - 1) == width)
+        return;
+    columns.last().width = width;
+    applyColumnWidths();
+}
+
+bool AttachmentPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_files && event->type() == QEvent::Resize)
+        widenLastColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AttachmentPanel::setThumbnailFolder(const QString& folder)
+{
+    m_thumbs->setCacheFolder(folder);
+}
+
+void AttachmentPanel::showThumbnails()
+{
+    const DA_Item* doc = document();
+    QList<ThumbnailStrip::Entry> entries;
+    if (doc && showsDocument(doc)) {
+        const FileRow* chosen = selectedRow();
+        int attachment = chosen && chosen->attachment >= 0 ? chosen->attachment : -1;
+        for (int r = 0; attachment < 0 && r < m_model->rowCount(); ++r)
+            attachment = m_model->rowAt(r)->attachment;
+        const QString folder = m_state.fileFolders().files;
+        for (int r = 0; r < m_model->rowCount(); ++r) {
+            const FileRow* row = m_model->rowAt(r);
+            if (row->attachment != attachment || row->fileIndex < 0 || attachment >= doc->attachments().size())
+                continue;
+            entries << ThumbnailStrip::Entry{doc->attachments().at(attachment).FilePath(row->fileIndex, folder),
+                                             row->fileLabel.trimmed(), attachment, row->fileIndex};
+        }
+    }
+    m_thumbs->showFiles(entries);
+    const FileRow* row = selectedRow();
+    m_thumbs->markFile(row ? row->attachment : -1, row ? row->fileIndex : -1);
+}
+
+void AttachmentPanel::selectFileRow(int attachment, int file)
+{
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const FileRow* row = m_model->rowAt(r);
+        if (row->attachment == attachment && row->fileIndex == file) {
+            m_files->selectRow(r);
+            m_files->scrollTo(m_model->index(r, 0));
+            return;
+        }
+    }
 }
 
 void AttachmentPanel::documentSelectionChanged()
@@ -225,7 +296,7 @@ void AttachmentPanel::updateButtons()
         m_gate.enableIf(m_edit, true);
         m_gate.enableIf(m_delete, true);
     }
-    m_fileActions->setVisible(attachmentRow);
+    showThumbnails();
     // Scanning is there only once the application has set the scan seam.
     if (scanProvider())
         m_gate.markBuilt(m_scan);

@@ -10,7 +10,9 @@ class FilesListModel;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QTableView;
+class ThumbnailStrip;
 struct AttachmentRef;
 struct FileRow;
 struct ProgramState;
@@ -43,8 +45,11 @@ public:
 
     void saveColumns();
     void loadColumns();
+    // Where the file pictures are kept between runs (the program's cache folder).
+    void setThumbnailFolder(const QString& folder);
 
     QTableView* view() const { return m_files; }
+    ThumbnailStrip* thumbnails() const { return m_thumbs; }
     FilesListModel* model() const { return m_model; }
     QMenu* popup() const { return m_popup; }
     // The selected row, or null.
@@ -72,12 +77,18 @@ Q_SIGNALS:
     void filesDropped(const QStringList& files);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void applyColumnWidths();
+    // The last column takes the list's free width (never under 100).
+    void widenLastColumn();
+    // The strip shows the selected row's attachment, or the first one.
+    void showThumbnails();
+    void selectFileRow(int attachment, int file);
     void applySortMarks();
     void columnClicked(int section);
     void columnMenuAt(const QPoint& pos);
@@ -97,6 +108,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_textHit = nullptr;
     QTableView* m_files = nullptr;
+    ThumbnailStrip* m_thumbs = nullptr;
     QWidget* m_actions = nullptr;
     QWidget* m_fileActions = nullptr;
     QPushButton* m_add = nullptr;

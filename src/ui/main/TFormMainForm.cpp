@@ -22,6 +22,7 @@
 #include "ui/icons/ProgramIcons.h"
 #include "ui/main/AttachmentPanel.h"
 #include "ui/main/InboxCommands.h"
+#include "ui/main/PanelHeightMemory.h"
 #include "ui/main/BackgroundCheckNotices.h"
 #include "ui/main/BackupCommands.h"
 #include "ui/main/CategoryTreePanel.h"
@@ -215,6 +216,7 @@ void TFormMainForm::buildCentralArea()
     right->setChildrenCollapsible(false);
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 1);
+    m_panelHeight = new PanelHeightMemory(right, m_state.settings.attachmentPanelHeight);
 
     auto* split = new QSplitter(Qt::Horizontal, page);
     split->setObjectName(QStringLiteral("SplitterKategorie"));
@@ -311,6 +313,7 @@ void TFormMainForm::FormActivate()
     fillGroupSelector();
     WczytajKolumny();
     WczytajKolumnyPlikow();
+    m_attachments->setThumbnailFolder(m_state.thumbnailFolder);
     StartupTiming::mark("settings and columns read");
 
     const OpenOutcome result = ArchiveSession::repeatOpen([this](const QString& path) { return OtworzBaze(path); },
@@ -324,6 +327,8 @@ void TFormMainForm::FormActivate()
     }
     if (m_state.settings.maximiseAtStart)
         showMaximized();
+    // After the maximised size has arrived.
+    QTimer::singleShot(0, m_panelHeight, &PanelHeightMemory::restore);
     wireUpdateCheck();
     // After start-up has finished: the schedule and the query never hold it up.
     if (m_state.settings.checkNewVersion)

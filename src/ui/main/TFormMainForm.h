@@ -20,6 +20,7 @@ class BackgroundCheck;
 class BackgroundCheckNotices;
 class AttachmentPanel;
 class InboxCommands;
+class PanelHeightMemory;
 class CategoryTreePanel;
 class DA_Baza;
 class DA_Item;
@@ -212,6 +213,7 @@ private:
     DocumentListPanel* m_listPanel = nullptr;
     AttachmentPanel* m_attachments = nullptr;
     InboxCommands* m_inbox = nullptr;
+    PanelHeightMemory* m_panelHeight = nullptr;
 
     std::unique_ptr<AttachmentCommands> m_attachmentCommands;
     TFormZalacznikEdycja* m_attachmentEditor = nullptr;
