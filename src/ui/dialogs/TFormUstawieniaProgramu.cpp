@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QDir>
 #include <QVBoxLayout>

@@ -11,6 +11,7 @@
 #include "ui/dialogs/DialogKeys.h"
 #include "ui/dialogs/FileChoice.h"
 #include "ui/dialogs/FilePreviewPane.h"
+#include "textread/PdfTextLayer.h"
 #include "attachments/FilePreview.h"
 #include "ui/dialogs/ScanProvider.h"
 #include "ui/dialogs/TFormZmiana.h"
