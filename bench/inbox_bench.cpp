@@ -154,9 +154,26 @@ int main(int argc, char** argv)
         syncAfterCopy = seconds(t);
     }
     const double baseline = copyOnly + insertsOnly;
-    // Filing: the same files from an inbox folder.
-    double filing = 0;
-    int filed = 0;
+    // Filing: the same files from an inbox folder, one transaction each, then in
+    // batches of 50 as skrytnik-cli does.
+    double filing = 0, batched = 0;
+    int filed = 0, filedInBatches = 0;
+    {
+        Archive a;
+        QTemporaryDir inbox;
+        for (const QString& name : QDir(source.path()).entryList(QDir::Files))
+            QFile::copy(QDir(source.path()).filePath(name), QDir(inbox.path()).filePath(name));
+        QProcess::execute(QStringLiteral("sync"), {});
+        InboxFolder folder(inbox.path(), std::chrono::milliseconds(0));
+        InboxTaker taker(a.dm, a.state);
+        QElapsedTimer t;
+        t.start();
+        const QList<InboxEntry> entries = folder.scan();
+        for (qsizetype i = 0; i < entries.size(); i += 50)
+            for (const InboxResult& r : taker.fileAsDocuments(entries.mid(i, 50), {1}))
+                filedInBatches += r.filed() ? 1 : 0;
+        batched = seconds(t);
+    }
     {
         Archive a;
         QTemporaryDir inbox;
@@ -176,6 +193,8 @@ int main(int argc, char** argv)
         << syncAfterCopy << " s)\n";
     out << "filed " << filed << " in " << filing << " s: " << filing / baseline << "x (goal <= 1.5x); against cp with its sync "
         << filing / (baseline + syncAfterCopy) << "x\n";
+    out << "filed " << filedInBatches << " in batches of 50 in " << batched << " s: " << batched / baseline
+        << "x; against cp with its sync " << batched / (baseline + syncAfterCopy) << "x\n";
     out.flush();
 
     // --- Searchable PDF ---
