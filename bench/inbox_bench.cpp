@@ -5,7 +5,7 @@
 //   a searchable PDF of a 300 dpi A4 scan (ImagesToPdf with PdfTextLayer) against
 //   `tesseract IMAGE out -l pol pdf` (and with the engine's own languages, pol+eng).
 // Plain timing program, not a test.
-//   bench_inbox_bench [FILES] [OCR_RUNS]
+//   bench_inbox_bench [FILES] [OCR_RUNS] [FILING_ROUNDS]
 #include "app/InboxFolder.h"
 #include "app/InboxTaker.h"
 #include "attachments/ImagesToPdf.h"
@@ -123,59 +123,92 @@ int main(int argc, char** argv)
         bytes += f.size();
     out << count << " files, " << bytes / (1024 * 1024) << " MiB\n";
 
-    // Baseline: as many inserts of a document with one file, then cp of the files. cp
-    // leaves its data to be written later: the sync after it is timed on its own.
-    double copyOnly = 0, syncAfterCopy = 0, insertsOnly = 0;
-    {
-        Archive a;
-        QDir().mkpath(a.state.attachmentFolder);
-        QElapsedTimer t;
-        t.start();
-        const QStringList names = QDir(source.path()).entryList(QDir::Files);
-        for (const QString& name : names) {
-            DA_Item item;
-            item.name = QFileInfo(name).completeBaseName();
-            P_DocFile a1;
-            a1.Code = item.name;
-            a1.Files.append({item.name, name});
-            item.attachments().append(a1);
-            a.store->Save(item);
+    // The disk's flush time swings with the neighbours' load: the three are run in turn,
+    // several rounds, and each round's ratios are printed with the medians.
+    const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
+    std::vector<double> baselines, synced, singles, batches;
+    for (int round = 0; round < rounds; ++round) {
+        // Baseline: as many inserts of a document with one file, then cp of the files. cp
+        // leaves its data to be written later: the sync after it is timed on its own.
+        double copyOnly = 0, syncAfterCopy = 0, insertsOnly = 0;
+        {
+            Archive a;
+            QDir().mkpath(a.state.attachmentFolder);
+            QElapsedTimer t;
+            t.start();
+            const QStringList names = QDir(source.path()).entryList(QDir::Files);
+            for (const QString& name : names) {
+                DA_Item item;
+                item.name = QFileInfo(name).completeBaseName();
+                P_DocFile a1;
+                a1.Code = item.name;
+                a1.Files.append({item.name, name});
+                item.attachments().append(a1);
+                a.store->Save(item);
+            }
+            insertsOnly = seconds(t);
+            QStringList args{QStringLiteral("-p")};
+            for (const QString& name : names)
+                args << QDir(source.path()).filePath(name);
+            args << a.state.attachmentFolder;
+            t.restart();
+            QProcess::execute(QStringLiteral("cp"), args);
+            copyOnly = seconds(t);
+            t.restart();
+            QProcess::execute(QStringLiteral("sync"), {});
+            syncAfterCopy = seconds(t);
         }
-        insertsOnly = seconds(t);
-        QStringList args{QStringLiteral("-p")};
-        for (const QString& name : names)
-            args << QDir(source.path()).filePath(name);
-        args << a.state.attachmentFolder;
-        t.restart();
-        QProcess::execute(QStringLiteral("cp"), args);
-        copyOnly = seconds(t);
-        t.restart();
-        QProcess::execute(QStringLiteral("sync"), {});
-        syncAfterCopy = seconds(t);
+        const double baseline = copyOnly + insertsOnly;
+        // Filing: the same files from an inbox folder, one transaction each, then in
+        // batches of 50 as skrytnik-cli does.
+        double filing = 0, batched = 0;
+        int filed = 0, filedInBatches = 0;
+        {
+            Archive a;
+            QTemporaryDir inbox;
+            for (const QString& name : QDir(source.path()).entryList(QDir::Files))
+                QFile::copy(QDir(source.path()).filePath(name), QDir(inbox.path()).filePath(name));
+            QProcess::execute(QStringLiteral("sync"), {});
+            InboxFolder folder(inbox.path(), std::chrono::milliseconds(0));
+            InboxTaker taker(a.dm, a.state);
+            QElapsedTimer t;
+            t.start();
+            const QList<InboxEntry> entries = folder.scan();
+            for (qsizetype i = 0; i < entries.size(); i += 50)
+                for (const InboxResult& r : taker.fileAsDocuments(entries.mid(i, 50), {1}))
+                    filedInBatches += r.filed() ? 1 : 0;
+            batched = seconds(t);
+        }
+        {
+            Archive a;
+            QTemporaryDir inbox;
+            for (const QString& name : QDir(source.path()).entryList(QDir::Files))
+                QFile::copy(QDir(source.path()).filePath(name), QDir(inbox.path()).filePath(name));
+            QProcess::execute(QStringLiteral("sync"), {});
+            InboxFolder folder(inbox.path(), std::chrono::milliseconds(0));
+            InboxTaker taker(a.dm, a.state);
+            QElapsedTimer t;
+            t.start();
+            for (const InboxEntry& e : folder.scan())
+                if (e.state == InboxState::Ready && taker.fileAsDocument(e, {1}).filed())
+                    ++filed;
+            filing = seconds(t);
+        }
+        out << "inserts " << insertsOnly << " s + cp " << copyOnly << " s = " << baseline << " s (sync after cp "
+            << syncAfterCopy << " s)\n";
+        out << "filed " << filed << " in " << filing << " s: " << filing / baseline << "x (goal <= 1.5x); against cp with its sync "
+            << filing / (baseline + syncAfterCopy) << "x\n";
+        out << "round " << round + 1 << ": filed " << filedInBatches << " in batches of 50 in " << batched << " s: " << batched / baseline
+            << "x; against cp with its sync " << batched / (baseline + syncAfterCopy) << "x\n";
+        out.flush();
+        baselines.push_back(baseline);
+        synced.push_back(baseline + syncAfterCopy);
+        singles.push_back(filing);
+        batches.push_back(batched);
     }
-    const double baseline = copyOnly + insertsOnly;
-    // Filing: the same files from an inbox folder.
-    double filing = 0;
-    int filed = 0;
-    {
-        Archive a;
-        QTemporaryDir inbox;
-        for (const QString& name : QDir(source.path()).entryList(QDir::Files))
-            QFile::copy(QDir(source.path()).filePath(name), QDir(inbox.path()).filePath(name));
-        QProcess::execute(QStringLiteral("sync"), {});
-        InboxFolder folder(inbox.path(), std::chrono::milliseconds(0));
-        InboxTaker taker(a.dm, a.state);
-        QElapsedTimer t;
-        t.start();
-        for (const InboxEntry& e : folder.scan())
-            if (e.state == InboxState::Ready && taker.fileAsDocument(e, {1}).filed())
-                ++filed;
-        filing = seconds(t);
-    }
-    out << "inserts " << insertsOnly << " s + cp " << copyOnly << " s = " << baseline << " s (sync after cp "
-        << syncAfterCopy << " s)\n";
-    out << "filed " << filed << " in " << filing << " s: " << filing / baseline << "x (goal <= 1.5x); against cp with its sync "
-        << filing / (baseline + syncAfterCopy) << "x\n";
+    out << "medians of " << rounds << " rounds: inserts + cp " << median(baselines) << " s (with cp's sync "
+        << median(synced) << " s), filed one by one " << median(singles) << " s (" << median(singles) / median(baselines)
+        << "x), in batches " << median(batches) << " s (" << median(batches) / median(baselines) << "x, goal <= 1.5x)\n";
     out.flush();
 
     // --- Searchable PDF ---

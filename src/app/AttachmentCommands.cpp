@@ -74,8 +74,9 @@ bool syncFolder(const QString& folder)
 }
 
 // Copies source to target, which must not exist yet: written, synced, then read back
-// and compared with the source byte for byte. On any failure the target is removed.
-bool copyVerified(const QString& source, const QString& target, QString* why)
+// and compared with the source byte for byte, its folder entry synced unless the caller
+// syncs the folder once for many. On any failure the target is removed.
+bool copyVerified(const QString& source, const QString& target, QString* why, bool syncEntry = true)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -105,7 +106,7 @@ bool copyVerified(const QString& source, const QString& target, QString* why)
         if (!ok)
             *why = kom("Kopia różni się od oryginału");
     }
-    ok = ok && syncFolder(QFileInfo(target).absolutePath());
+    ok = ok && (!syncEntry || syncFolder(QFileInfo(target).absolutePath()));
     if (!ok)
         QFile::remove(target);
     return ok;
@@ -382,9 +383,14 @@ QString AttachmentCommands::CurrentFolder() const
     return m_baza.state().attachmentFolder;
 }
 
-bool AttachmentCommands::CopyVerified(const QString& source, const QString& target, QString* why)
+bool AttachmentCommands::CopyVerified(const QString& source, const QString& target, QString* why, bool syncEntry)
 {
-    return copyVerified(source, target, why);
+    return copyVerified(source, target, why, syncEntry);
+}
+
+bool AttachmentCommands::SyncFolder(const QString& folder)
+{
+    return syncFolder(folder);
 }
 
 bool AttachmentCommands::BringIn(QList<P_FileItem>& entries, const QString& folder)

@@ -120,8 +120,10 @@ public:
     // copies made are removed and the message names the file.
     bool BringIn(QList<P_FileItem>& entries, const QString& folder);
     // Copies source to target (which must not exist): written, synced, read back and
-    // compared; on failure the target is gone and why says what failed.
-    static bool CopyVerified(const QString& source, const QString& target, QString* why);
+    // compared; on failure the target is gone and why says what failed. Without
+    // syncEntry the caller syncs the folder (SyncFolder) once for many copies.
+    static bool CopyVerified(const QString& source, const QString& target, QString* why, bool syncEntry = true);
+    static bool SyncFolder(const QString& folder);
 
 private:
     // A held file given up: deleted from the folder it lies in, unless (in the archive

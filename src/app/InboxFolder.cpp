@@ -74,6 +74,9 @@ QList<InboxEntry> InboxFolder::scan(QString* error)
         e.size = info.isFile() ? info.size() : 0;
         e.modified = info.lastModified().toUTC();
         e.reason = refusal(info);
+        // Taken by another program between the listing and now: not ours to list.
+        if (!e.reason.isEmpty() && !info.exists() && !info.isSymLink())
+            continue;
         if (!e.reason.isEmpty()) {
             e.state = InboxState::Refused;
             entries << e;

@@ -6,6 +6,7 @@
 #include "base/PathInside.h"
 #include "base/ProgramLog.h"
 #include "db/DocumentStore.h"
+#include "db/WriteTransaction.h"
 #include "lang/MessageText.h"
 
 #include <QDir>
@@ -48,7 +49,8 @@ bool InboxTaker::selectGroup(int group, QString* why)
     return true;
 }
 
-bool InboxTaker::claimAndCopy(const InboxEntry& entry, InboxClaim& claim, P_DocFile& attachment, InboxResult& result)
+bool InboxTaker::claimAndCopy(const InboxEntry& entry, InboxClaim& claim, P_DocFile& attachment, InboxResult& result,
+                              bool syncEntry)
 {
     result.inboxPath = entry.path;
     if (entry.state == InboxState::Refused) {
@@ -76,7 +78,7 @@ bool InboxTaker::claimAndCopy(const InboxEntry& entry, InboxClaim& claim, P_DocF
         return false;
     }
     const QString stored = NewGuidName() + StoredExtension(entry.path);
-    if (!AttachmentCommands::CopyVerified(claim.claimedPath(), pathInside(filesFolder, stored), &why)) {
+    if (!AttachmentCommands::CopyVerified(claim.claimedPath(), pathInside(filesFolder, stored), &why, syncEntry)) {
         result = putBack(claim, attachment, result,
                          kom("Nie można skopiować pliku do katalogu plików") + QStringLiteral(": ") + why);
         return false;
@@ -110,6 +112,96 @@ InboxResult InboxTaker::putBack(InboxClaim& claim, const P_DocFile& attachment, 
     return result;
 }
 
+DA_Item InboxTaker::newDocument(const InboxEntry& entry, const InboxTarget& target, const P_DocFile& attachment)
+{
+    DA_Item item;
+    item.groupCode = target.group;
+    item.name = FileNameWithoutExtension(entry.path);
+    item.binder = target.binder;
+    item.folder = target.binder.isEmpty() ? QString() : target.folder;
+    item.attachments().append(attachment);
+    return item;
+}
+
+QList<InboxResult> InboxTaker::fileAsDocuments(const QList<InboxEntry>& entries, const InboxTarget& target)
+{
+    QList<InboxResult> results(entries.size());
+    QString why;
+    const bool group = selectGroup(target.group, &why);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        results[i].inboxPath = entries.at(i).path;
+        results[i].reason = why;
+    }
+    if (!group)
+        return results;
+    struct Taken
+    {
+        qsizetype index = 0;
+        InboxClaim claim;
+        P_DocFile attachment;
+        QString documentId;
+    };
+    std::vector<Taken> taken;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        Taken t;
+        t.index = i;
+        if (claimAndCopy(entries.at(i), t.claim, t.attachment, results[i], false))
+            taken.push_back(std::move(t));
+    }
+    if (taken.empty())
+        return results;
+    const auto putAllBack = [&](std::vector<Taken>& files, const QString& reason) {
+        for (Taken& t : files)
+            results[t.index] = putBack(t.claim, t.attachment, results[t.index], reason);
+    };
+    if (!AttachmentCommands::SyncFolder(m_state.attachmentFolder)) {
+        putAllBack(taken, kom("Nie można skopiować pliku do katalogu plików") + QStringLiteral(" ") +
+                              QDir::toNativeSeparators(m_state.attachmentFolder));
+        return results;
+    }
+    std::vector<Taken> saved, refused;
+    QString commitError;
+    bool committed = false;
+    {
+        WriteTransaction transaction(m_store->dm());
+        if (!transaction.began()) {
+            commitError = m_store->dm().lastError();
+            saved = std::move(taken);
+        } else {
+            for (Taken& t : taken) {
+                DA_Item item = newDocument(entries.at(t.index), target, t.attachment);
+                if (m_store->Save(item) == SaveOutcome::NotWritten) {
+                    results[t.index].reason = m_store->lastError();
+                    refused.push_back(std::move(t));
+                } else {
+                    t.documentId = item.id();
+                    saved.push_back(std::move(t));
+                }
+            }
+            committed = saved.empty() || transaction.commit();
+            if (!committed)
+                commitError = m_store->dm().lastError();
+        }
+    }
+    // Rolled back by now: the copies of what was not committed are listed by nothing.
+    for (Taken& t : refused)
+        results[t.index] = putBack(t.claim, t.attachment, results[t.index],
+                                   kom("Nie można zapisać dokumentu!") + QStringLiteral("\n") + results[t.index].reason);
+    if (!committed) {
+        putAllBack(saved, kom("Nie można zapisać dokumentu!") + QStringLiteral("\n") + commitError);
+        return results;
+    }
+    for (Taken& t : saved) {
+        InboxResult& r = results[t.index];
+        r.outcome = InboxOutcome::Filed;
+        r.documentId = t.documentId;
+        r.inboxPath.clear();
+        r.reason.clear();
+        t.claim.release(&r.reason);
+    }
+    return results;
+}
+
 InboxResult InboxTaker::fileAsDocument(const InboxEntry& entry, const InboxTarget& target)
 {
     InboxResult result;
@@ -120,12 +212,7 @@ InboxResult InboxTaker::fileAsDocument(const InboxEntry& entry, const InboxTarge
     P_DocFile attachment;
     if (!claimAndCopy(entry, claim, attachment, result))
         return result;
-    DA_Item item;
-    item.groupCode = target.group;
-    item.name = FileNameWithoutExtension(entry.path);
-    item.binder = target.binder;
-    item.folder = target.binder.isEmpty() ? QString() : target.folder;
-    item.attachments().append(attachment);
+    DA_Item item = newDocument(entry, target, attachment);
     if (m_store->Save(item) == SaveOutcome::NotWritten)
         return putBack(claim, attachment, result, kom("Nie można zapisać dokumentu!") + QStringLiteral("\n") + m_store->lastError());
     result.outcome = InboxOutcome::Filed;

@@ -2,8 +2,10 @@
 #include "app/InboxClaim.h"
 #include "app/InboxFolder.h"
 #include "attachments/DocFiles.h"
+#include "db/DocumentRecord.h"
 #include "config/ProgramState.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -54,13 +56,20 @@ public:
     // A new document of target's group named after the file (its name without the
     // extension), the file its one attachment.
     InboxResult fileAsDocument(const InboxEntry& entry, const InboxTarget& target);
+    // The same for many files in one transaction: each file claimed and its copy stored,
+    // the files folder synced once, every document saved, then one commit. A file whose
+    // save fails goes back alone; a failed commit puts every file back. Results in the
+    // order of entries.
+    QList<InboxResult> fileAsDocuments(const QList<InboxEntry>& entries, const InboxTarget& target);
     // A new attachment (named after the file) at the end of document documentId of group.
     InboxResult fileIntoDocument(const InboxEntry& entry, int group, const QString& documentId);
 
 private:
     bool selectGroup(int group, QString* why);
     // Claims the file and stores its copy into attachment; false with result filled in.
-    bool claimAndCopy(const InboxEntry& entry, InboxClaim& claim, P_DocFile& attachment, InboxResult& result);
+    bool claimAndCopy(const InboxEntry& entry, InboxClaim& claim, P_DocFile& attachment, InboxResult& result,
+                      bool syncEntry = true);
+    static DA_Item newDocument(const InboxEntry& entry, const InboxTarget& target, const P_DocFile& attachment);
     InboxResult putBack(InboxClaim& claim, const P_DocFile& attachment, InboxResult result, const QString& why);
 
     ProgramState m_state;

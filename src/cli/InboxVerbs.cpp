@@ -28,6 +28,8 @@ using namespace std::chrono_literals;
 constexpr auto kStaleClaim = 10min;
 // Watching: a scan every so often, whatever the file system tells.
 constexpr auto kPeriodicScan = 3s;
+// Files filed in one transaction (one folder flush and one commit for all of them).
+constexpr qsizetype kBatch = 50;
 
 std::atomic<bool> g_stop{false};
 
@@ -77,28 +79,31 @@ public:
         const QList<InboxEntry> entries = m_folder.scan(&error);
         if (!error.isEmpty())
             tellOnce(m_folder.folder(), error);
+        QList<InboxEntry> ready;
         for (const InboxEntry& e : entries) {
-            if (g_stop)
-                break;
-            if (e.state == InboxState::Refused) {
+            if (e.state == InboxState::Refused)
                 tellOnce(e.path, e.reason);
-                continue;
-            }
-            if (e.state == InboxState::Settling) {
+            else if (e.state == InboxState::Settling)
                 ++p.settling;
-                continue;
+            else
+                ready << e;
+        }
+        for (qsizetype i = 0; i < ready.size() && !g_stop; i += kBatch) {
+            const QList<InboxEntry> batch = ready.mid(i, kBatch);
+            const QList<InboxResult> results = m_taker.fileAsDocuments(batch, m_target);
+            for (qsizetype k = 0; k < results.size(); ++k) {
+                const InboxResult& r = results.at(k);
+                if (r.filed()) {
+                    ++p.filed;
+                    m_inv.out << r.documentId << '\n';
+                    if (!r.reason.isEmpty())
+                        warn(batch.at(k).path, r.reason);
+                } else if (r.outcome == InboxOutcome::LeftInInbox) {
+                    ++m_failures;
+                    warn(r.inboxPath, r.reason);
+                }
             }
-            const InboxResult r = m_taker.fileAsDocument(e, m_target);
-            if (r.filed()) {
-                ++p.filed;
-                m_inv.out << r.documentId << '\n';
-                m_inv.out.flush();
-                if (!r.reason.isEmpty())
-                    warn(e.path, r.reason);
-            } else if (r.outcome == InboxOutcome::LeftInInbox) {
-                ++m_failures;
-                warn(r.inboxPath, r.reason);
-            }
+            m_inv.out.flush();
         }
         return p;
     }

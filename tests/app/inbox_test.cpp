@@ -215,15 +215,18 @@ TEST(InboxTaker, AFailureKeepsTheFileInTheInboxWithTheReason)
         {"a customs group", [](TestArchive&) {}, 6},
         {"no such group", [](TestArchive&) {}, 77},
     };
+    for (const bool batch : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(batch ? "in a batch" : "alone");
         TempFolder inbox;
         TestArchive archive;
         c.breakIt(archive);
         const QString path = put(inbox, "umowa.pdf", "%PDF-1.4 umowa");
         InboxFolder folder(inbox.path(), 0ms);
         InboxTaker taker(archive.dm, archive.state);
-        const InboxResult r = taker.fileAsDocument(folder.scan().first(), {c.target});
+        const InboxResult r = batch ? taker.fileAsDocuments(folder.scan(), {c.target}).first()
+                                    : taker.fileAsDocument(folder.scan().first(), {c.target});
         EXPECT_EQ(r.outcome, InboxOutcome::LeftInInbox);
         EXPECT_FALSE(r.reason.isEmpty());
         EXPECT_EQ(r.inboxPath, path);
@@ -244,13 +247,18 @@ TEST(InboxTaker, TwoTakersOnOneFolderFileEveryFileExactlyOnce)
     for (int i = 0; i < kFiles; ++i)
         put(inbox, QStringLiteral("skan-%1.jpg").arg(i, 3, 10, QChar('0')), QByteArray("jpeg ").repeated(i + 1));
 
-    auto run = [&](QStringList* ids) {
+    // One files them one by one, the other in batches of 16.
+    auto run = [&](QStringList* ids, bool batches) {
         TBazaDM dm;
         ASSERT_TRUE(dm.Connect(archive.path));
         InboxFolder folder(inbox.path(), 0ms);
         InboxTaker taker(dm, archive.state);
-        for (const InboxEntry& e : folder.scan()) {
-            const InboxResult r = taker.fileAsDocument(e, {1});
+        const QList<InboxEntry> entries = folder.scan();
+        QList<InboxResult> results;
+        for (qsizetype i = 0; i < entries.size(); i += batches ? 16 : 1)
+            results += batches ? taker.fileAsDocuments(entries.mid(i, 16), {1})
+                               : QList<InboxResult>{taker.fileAsDocument(entries.at(i), {1})};
+        for (const InboxResult& r : results) {
             if (r.filed())
                 *ids << r.documentId;
             else
@@ -258,7 +266,7 @@ TEST(InboxTaker, TwoTakersOnOneFolderFileEveryFileExactlyOnce)
         }
     };
     QStringList a, b;
-    std::thread one(run, &a), two(run, &b);
+    std::thread one(run, &a, false), two(run, &b, true);
     one.join();
     two.join();
 
@@ -270,6 +278,35 @@ TEST(InboxTaker, TwoTakersOnOneFolderFileEveryFileExactlyOnce)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), kFiles) << "no file filed twice";
     EXPECT_EQ(storedFiles(archive).size(), kFiles);
+}
+
+// In a batch, a file whose save fails goes back alone; the others are filed.
+TEST(InboxTaker, ABatchFilesWhatItCanAndPutsBackWhatFailed)
+{
+    TempFolder inbox;
+    TestArchive archive;
+    ASSERT_TRUE(archive.dm.Execute("create trigger refuse before insert on DK_ITEMS when new.Nazwa = 'zly skan' "
+                                   "begin select raise(abort, 'refused by the test'); end",
+                                   false));
+    for (const char* name : {"a.jpg", "b.pdf", "zly skan.jpg", "c.jpg", "pusty.pdf"})
+        put(inbox, name, QByteArray(name) == "pusty.pdf" ? QByteArray() : QByteArray("bytes of ") + name);
+    InboxFolder folder(inbox.path(), 0ms);
+    const QList<InboxEntry> entries = folder.scan();
+    InboxTaker taker(archive.dm, archive.state);
+    const QList<InboxResult> results = taker.fileAsDocuments(entries, {1, "Skany"});
+    ASSERT_EQ(results.size(), entries.size());
+    QStringList filed, left;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const QString name = QFileInfo(entries.at(i).path).fileName();
+        (results.at(i).filed() ? filed : left) << name;
+        if (!results.at(i).filed())
+            EXPECT_FALSE(results.at(i).reason.isEmpty()) << name.toStdString();
+    }
+    EXPECT_EQ(filed, QStringList({"a.jpg", "b.pdf", "c.jpg"}));
+    EXPECT_EQ(left, QStringList({"pusty.pdf", "zly skan.jpg"}));
+    EXPECT_EQ(inboxFiles(inbox), left);
+    EXPECT_EQ(documentCount(archive), 3);
+    EXPECT_EQ(storedFiles(archive).size(), 3) << "the refused file's copy is removed";
 }
 
 TEST(InboxClaim, AClaimLeftByAKilledTakerOfThisHostGoesBack)
