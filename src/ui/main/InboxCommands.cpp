@@ -1,5 +1,6 @@
 #include "ui/main/InboxCommands.h"
 
+#include "app/InboxClaim.h"
 #include "app/InboxTaker.h"
 #include "attachments/FilesToPdf.h"
 #include "base/UserDialogs.h"
@@ -77,7 +78,9 @@ void InboxCommands::start()
 {
     stop();
     for (const InboxWatch& w : m_state.settings.inboxFolders) {
-        m_folders.push_back(std::make_unique<InboxFolder>(w.folder));
+        // Files a killed run of this PC had taken go back into the folder first.
+        InboxClaim::recoverStale(w.folder, std::chrono::minutes(10));
+        m_folders.push_back(std::make_unique<InboxFolder>(w.folder, m_settle));
         if (QFileInfo(w.folder).isDir())
             m_watcher->addPath(w.folder);
     }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     // change of the settings); no folders: stops.
     void start();
     void stop();
+    // How long a file must keep its size and time before it is taken (3 s).
+    void setSettleInterval(std::chrono::milliseconds settle) { m_settle = settle; }
     // Scans now (the timer and file-system notices call it too).
     void scan();
 
@@ -75,6 +78,7 @@ private:
     QPushButton* m_statusButton = nullptr;
     TFormSkrzynka* m_view = nullptr;
     bool m_filing = false;
+    std::chrono::milliseconds m_settle = std::chrono::seconds(3);
     QStatusBar* m_status = nullptr;
     QSet<QString> m_autoFailed;   // left to the user after an automatic attempt failed
 };

@@ -117,6 +117,7 @@ public:
     CategoryTreePanel* categoryPanel() const { return m_treePanel; }
     DocumentListPanel* listPanel() const { return m_listPanel; }
     AttachmentPanel* attachmentPanel() const { return m_attachments; }
+    InboxCommands* inbox() const { return m_inbox; }
     // The check of a big archive after its open.
     BackgroundCheck* backgroundCheck() const;
     FileTextStatus* fileTextStatus() const;
