@@ -76,7 +76,7 @@ TFormUstawieniaProgramu::TFormUstawieniaProgramu(Settings& settings, GroupList& 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
     layout->addLayout(buttons);
-    resize(600, 520);
+    resize(720, 520);
 
     connect(save, &QPushButton::clicked, this, &TFormUstawieniaProgramu::Button1Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
