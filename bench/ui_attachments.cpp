@@ -1,5 +1,6 @@
 // Times the attachment panel and editor: filling the list of a document with 200
-// files, opening the editor on it, and the preview of a 24-megapixel JPEG.
+// files, opening the editor on it, the thumbnail strip (from the cache, and its memory over
+// 1,000 documents) and the preview of a 24-megapixel JPEG.
 //
 //   QT_QPA_PLATFORM=offscreen bench_ui_attachments
 #include "attachments/DocFiles.h"
@@ -11,6 +12,7 @@
 #include "ui/dialogs/TFormZalacznikEdycja.h"
 #include "ui/main/AttachmentPanel.h"
 #include "ui/main/CommandGate.h"
+#include "ui/main/ThumbnailStrip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,6 +85,83 @@ int main(int argc, char** argv)
         QApplication::processEvents();
     });
     std::printf("fill the attachment list, 200 files: %.1f ms (%d rows)\n", fill, panel.view()->model()->rowCount());
+
+    {
+        // The thumbnail strip: a 20-file attachment seen the first time (pictures made on
+        // the worker), again in a new run (from the disk cache) and again (from memory).
+        QList<ThumbnailStrip::Entry> twenty;
+        for (int k = 0; k < 20; ++k) {
+            QImage picture(1240, 1754, QImage::Format_RGB32);
+            picture.fill(QColor(200 + k, 220, 240));
+            const QString path = dir.filePath(QStringLiteral("skan%1.jpg").arg(k));
+            picture.save(path, "JPG", 85);
+            twenty << ThumbnailStrip::Entry{path, QStringLiteral("(%1/20) skan.jpg").arg(k + 1), 0, k};
+        }
+        const QString cache = dir.filePath(QStringLiteral("miniatury"));
+        const auto showAll = [](ThumbnailStrip& strip, const QList<ThumbnailStrip::Entry>& files) {
+            strip.showFiles(files);
+            while (strip.pending() > 0)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QApplication::processEvents();
+        };
+        ThumbnailStrip first;
+        first.resize(300, 400);
+        first.show();
+        first.setCacheFolder(cache);
+        QElapsedTimer t;
+        t.start();
+        showAll(first, twenty);
+        const double made = t.nsecsElapsed() / 1e6;
+        ThumbnailStrip again;
+        again.resize(300, 400);
+        again.show();
+        again.setCacheFolder(cache);
+        QApplication::processEvents();
+        t.restart();
+        showAll(again, twenty);
+        const double fromDisk = t.nsecsElapsed() / 1e6;
+        const double fromMemory = bestOf(5, [&] {
+            again.showFiles({});
+            showAll(again, twenty);
+        });
+        std::printf("thumbnail strip of 20 scans: first look %.0f ms (made in the background), "
+                    "a new run from the disk cache %.1f ms, again from memory %.1f ms\n",
+                    made, fromDisk, fromMemory);
+
+        // Memory while 1,000 documents of two pictures each pass through the strip.
+        const auto rssKiB = [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            status.open(QIODevice::ReadOnly);
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmRSS:"))
+                    return line.mid(6).trimmed().split(' ').first().toLongLong();
+            return 0LL;
+        };
+        QImage photo(800, 600, QImage::Format_RGB32);
+        QList<QList<ThumbnailStrip::Entry>> documents;
+        for (int d = 0; d < 1000; ++d) {
+            QList<ThumbnailStrip::Entry> files;
+            for (int k = 0; k < 2; ++k) {
+                photo.fill(QColor(d % 256, k * 100, 128));
+                const QString path = dir.filePath(QStringLiteral("d%1_%2.jpg").arg(d).arg(k));
+                photo.save(path, "JPG", 80);
+                files << ThumbnailStrip::Entry{path, QStringLiteral("(%1/2) zdjęcie.jpg").arg(k + 1), 0, k};
+            }
+            documents << files;
+        }
+        ThumbnailStrip scrolled;
+        scrolled.resize(300, 400);
+        scrolled.show();
+        scrolled.setCacheFolder(dir.filePath(QStringLiteral("miniatury2")));
+        for (int d = 0; d < 50; ++d)
+            showAll(scrolled, documents.at(d));
+        const long long before = rssKiB();
+        t.restart();
+        for (const auto& files : std::as_const(documents))
+            showAll(scrolled, files);
+        std::printf("1,000 documents of 2 pictures through the strip: %.1f s, resident memory %lld KiB -> %lld KiB\n",
+                    t.nsecsElapsed() / 1e9, before, rssKiB());
+    }
 
     TFormZalacznikEdycja editor;
     P_DocFile big;
