@@ -1,10 +1,12 @@
 // The main window tells what the check after the open found, and mends a broken index.
 #include "UiRig.h"
 #include "app/FileTextWorker.h"
+#include "app/TrashCleanup.h"
 #include "db/BackgroundCheck.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTest>
 
 using namespace uitest;
 using testsupport::RecordingDialogs;
@@ -22,6 +24,8 @@ TEST(BackgroundCheckWindow, ABrokenSearchIndexFoundAfterTheOpenIsRebuiltWithANot
     // The reader of the files' text opens its own connection, whose checks at open
     // would mend the index before the check under test sees it.
     rig.window.fileTextWorker()->stopReading();
+    // So does the start-up purge of the trash.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.window.trashCleanup()->isRunning(); }, 60000));
     QSqlQuery q = rig.dm.newQuery();
     ASSERT_TRUE(q.exec("delete from DK_ITEMS_FTS_data where id > 10"));
     q.finish();

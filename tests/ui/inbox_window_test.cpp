@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
@@ -231,7 +232,19 @@ TEST(InboxWindow, AFailureLeavesTheFileWithItsReasonAndAutomaticModeFilesTheRest
     r.rig->state.settings.inboxAutomatic = true;
     r.picture("skan1.png");
     r.picture("skan2.png");
-    r.commands()->start();
+    {
+        // While a window of the program is open over the list, nothing is filed.
+        QDialog open(&r.rig->window);
+        open.setModal(true);
+        open.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &open);
+        r.commands()->start();
+        r.commands()->scan();
+        QTest::qWait(300);
+        EXPECT_EQ(r.inboxFiles().size(), 3);
+        open.close();
+    }
+    r.commands()->scan();
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.inboxFiles().isEmpty(); }, 10000)) << r.inboxFiles().join(", ").toStdString();
     EXPECT_EQ(r.names(1), QStringList({"deklaracja", "skan1", "skan2"}));
     EXPECT_TRUE(r.rig->window.statusBar()->currentMessage().startsWith("Skrzynka: dodano dokumenty: "));

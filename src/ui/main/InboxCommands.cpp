@@ -295,6 +295,9 @@ void InboxCommands::fileAutomatically()
 {
     if (m_filing || !m_state.settings.inboxAutomatic)
         return;
+    // An open window may hold a document of the list: filing waits for the next scan.
+    if (QApplication::activeModalWidget() || m_state.loading)
+        return;
     m_filing = true;
     int filed = 0;
     QStringList failed;

@@ -122,6 +122,7 @@ public:
     BackgroundCheck* backgroundCheck() const;
     FileTextStatus* fileTextStatus() const;
     FileTextWorker* fileTextWorker() const;
+    TrashCleanup* trashCleanup() const { return m_trashCleanup; }
 
 Q_SIGNALS:
     // Start-up gave up: the program should end.
