@@ -341,12 +341,19 @@ TEST_F(ScanCore, ARefusedSettingOrAMissingDeviceFailsWithTheirStatus)
 
 // A device that ends the page before the lines it announced: told as a page cut
 // short, not as a picture in a format we cannot read.
-TEST_F(ScanCore, APageEndedEarlyByTheScannerIsReportedAsCutShort)
+void aPageEndedEarlyByTheScannerIsReportedAsCutShortChecks()
 {
     const auto cut = scanrig::scanToMemory(scanrig::settings(75, ScanMode::Gray, {opt("read-return-value", "SANE_STATUS_EOF")}));
     EXPECT_EQ(cut.outcome.status, int(ScanStatus::ShortPage)) << cut.outcome.detail.toStdString();
     EXPECT_EQ(cut.outcome.detail, QStringLiteral("0 / %1 lines").arg(expectedPixels(200, 75)));   // the device's height
     EXPECT_TRUE(cut.pages.isEmpty());
+}
+
+// The scan ends while the backend's reader thread still runs: in a child, like every
+// scan stopped early (a clean-clone run once hung in the backend's cancel).
+TEST_F(ScanCore, APageEndedEarlyByTheScannerIsReportedAsCutShort)
+{
+    SCAN_IN_CHILD(aPageEndedEarlyByTheScannerIsReportedAsCutShortChecks());
 }
 
 TEST_F(ScanCore, AMissingScanningLibraryIsToldApartFromAMissingDevice)
