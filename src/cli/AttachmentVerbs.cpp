@@ -18,18 +18,6 @@
 
 namespace {
 
-// Parses a number counted from 1 into an index below count; -1 (with a message) otherwise.
-int indexFrom(CliInvocation& inv, const QString& text, qsizetype count, const char* what)
-{
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    if (!ok || n < 1 || n > count) {
-        cli::fail(inv, QStringLiteral("no %1 %2 (there are %3)").arg(QLatin1String(what), text).arg(count));
-        return -1;
-    }
-    return n - 1;
-}
-
 // The archive, the document (first argument) and its attachment from --attachment.
 struct Target
 {
@@ -84,7 +72,7 @@ bool openTarget(CliInvocation& inv, QStringList& args, Target& t, bool write)
         cli::fail(inv, QStringLiteral("--attachment I is required"));
         return false;
     }
-    t.attachment = indexFrom(inv, attachment, t.item.attachments().size(), "attachment");
+    t.attachment = cli::indexFrom(inv, attachment, t.item.attachments().size(), "attachment");
     if (t.attachment < 0)
         return false;
     t.attachments = t.item.attachments().size();
@@ -207,7 +195,7 @@ int removeFile(CliInvocation& inv)
         return 1;
     if (!args.isEmpty())
         return cli::fail(inv, QStringLiteral("unexpected argument: %1").arg(args.first()));
-    const int first = indexFrom(inv, file, t.item.attachments().at(t.attachment).Files.size(), "file");
+    const int first = cli::indexFrom(inv, file, t.item.attachments().at(t.attachment).Files.size(), "file");
     if (first < 0)
         return 1;
     // Later tries find the file by its stored name: another program may have moved it.
@@ -246,7 +234,7 @@ int mergeFiles(CliInvocation& inv)
         const P_DocFile& attachment = t.item.attachments().at(t.attachment);
         QList<int> files;
         for (const QString& part : list.split(QChar(','))) {
-            const int k = indexFrom(inv, part.trimmed(), attachment.Files.size(), "file");
+            const int k = cli::indexFrom(inv, part.trimmed(), attachment.Files.size(), "file");
             if (k < 0)
                 return 1;
             if (!AttachmentMerge::CanMerge(attachment.Files.at(k).StoredName))
@@ -301,7 +289,7 @@ int exportFile(CliInvocation& inv)
     if (out.isEmpty())
         return cli::fail(inv, QStringLiteral("--out PATH is required"));
     const P_DocFile& attachment = t.item.attachments().at(t.attachment);
-    const int k = indexFrom(inv, file, attachment.Files.size(), "file");
+    const int k = cli::indexFrom(inv, file, attachment.Files.size(), "file");
     if (k < 0)
         return 1;
     const QString stored = attachment.FilePath(k, ProgramState::instance().attachmentFolder);

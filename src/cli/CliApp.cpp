@@ -49,6 +49,17 @@ int fail(CliInvocation& inv, const QString& message)
     return 1;
 }
 
+int indexFrom(CliInvocation& inv, const QString& text, qsizetype count, const char* what)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1 || n > count) {
+        fail(inv, QStringLiteral("no %1 %2 (there are %3)").arg(QLatin1String(what), text).arg(count));
+        return -1;
+    }
+    return n - 1;
+}
+
 } // namespace cli
 
 namespace {

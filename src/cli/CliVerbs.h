@@ -64,4 +64,6 @@ QStringList takeOptions(QStringList& args, const QString& name);
 bool takeFlag(QStringList& args, const QString& name);
 // Prints one error line and returns the failure exit code.
 int fail(CliInvocation& inv, const QString& message);
+// A number counted from 1 into an index below count; -1 (with the error line) otherwise.
+int indexFrom(CliInvocation& inv, const QString& text, qsizetype count, const char* what);
 } // namespace cli

@@ -10,21 +10,15 @@
 
 namespace {
 
-// A number counted from 1 into an index below count (as the attachment verbs count);
-// -1, with the error line printed, otherwise.
-int indexFrom(CliInvocation& inv, const QString& option, const QString& text, qsizetype count, const char* what)
+// A required index option, counted from 1 as the attachment verbs count; -1, with the
+// error line printed, otherwise.
+int requiredIndex(CliInvocation& inv, const QString& option, const QString& text, qsizetype count, const char* what)
 {
     if (text.isEmpty()) {
         cli::fail(inv, QStringLiteral("%1 is required").arg(option));
         return -1;
     }
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    if (!ok || n < 1 || n > count) {
-        cli::fail(inv, QStringLiteral("no %1 %2 (there are %3)").arg(QLatin1String(what), text).arg(count));
-        return -1;
-    }
-    return n - 1;
+    return cli::indexFrom(inv, text, count, what);
 }
 
 // A positive whole number; 0, with the error line printed, otherwise.
@@ -68,11 +62,11 @@ int preview(CliInvocation& inv)
         return cli::fail(inv, a.startsWith(QLatin1String("--")) ? QStringLiteral("unknown option %1").arg(a)
                                                                  : QStringLiteral("unexpected argument: %1").arg(a));
     }
-    const int i = indexFrom(inv, QStringLiteral("--attachment I"), attachmentText, item.attachments().size(), "attachment");
+    const int i = requiredIndex(inv, QStringLiteral("--attachment I"), attachmentText, item.attachments().size(), "attachment");
     if (i < 0)
         return 1;
     const P_DocFile& attachment = item.attachments().at(i);
-    const int k = indexFrom(inv, QStringLiteral("--file K"), fileText, attachment.Files.size(), "file");
+    const int k = requiredIndex(inv, QStringLiteral("--file K"), fileText, attachment.Files.size(), "file");
     if (k < 0)
         return 1;
     const QString stored = attachment.FilePath(k, archive.store->state().attachmentFolder);

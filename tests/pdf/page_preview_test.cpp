@@ -1,6 +1,7 @@
 // Pages of PDF files drawn for previews: sizes as poppler itself reports the pages,
 // bounded bitmaps for hostile page sizes, a sentence instead of a crash for bad files.
 #include "PdfProbe.h"
+#include "PreviewFixtures.h"
 #include "TestFolders.h"
 #include "pdf/PagePreview.h"
 
@@ -27,19 +28,7 @@ QString threeSizes(const QString& path)
 {
     const QList<QPageSize> sizes = {QPageSize(QPageSize::A4), QPageSize(QSizeF(210, 148), QPageSize::Millimeter),
                                     QPageSize(QSizeF(80, 300), QPageSize::Millimeter)};
-    QPdfWriter writer(path);
-    writer.setPageSize(sizes.first());
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter(&writer);
-    for (int i = 0; i < sizes.size(); ++i) {
-        if (i > 0) {
-            writer.setPageSize(sizes.at(i));
-            writer.newPage();
-        }
-        painter.fillRect(QRect(0, 0, writer.width() / 2, writer.height()), Qt::red);
-    }
-    painter.end();
-    return QFile::exists(path) ? path : QString();
+    return previewfixture::writePdf(path, sizes) ? path : QString();
 }
 
 // A PDF written by hand, so that any page box can be tried: pages of w x h points (and

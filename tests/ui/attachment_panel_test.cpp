@@ -2,6 +2,7 @@
 // reachable at the smallest window, the file column taking the free width, the panel's
 // height kept between runs, the file pictures beside the list and PDF pages in the editor.
 #include "UiRig.h"
+#include "PreviewFixtures.h"
 #include "TestFolders.h"
 #include "attachments/DocFiles.h"
 #include "db/ArchiveDatabase.h"
@@ -60,17 +61,7 @@ bool waitFor(const std::function<bool()>& cond, int ms = 10000)
 
 QString writePdf(const QString& path, const QList<QPageSize>& pages)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(pages.first());
-    QPainter p(&writer);
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageSize(pages.at(i));
-            writer.newPage();
-        }
-        p.drawText(200, 200, QStringLiteral("strona %1").arg(i + 1));
-    }
-    p.end();
+    EXPECT_TRUE(previewfixture::writePdf(path, pages));
     return path;
 }
 

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
@@ -101,8 +103,23 @@ TFormSkrzynka::TFormSkrzynka(QWidget* parent) : QDialog(parent)
     updateButtons();
 }
 
+namespace {
+
+bool sameRows(const QList<TFormSkrzynka::Row>& a, const QList<TFormSkrzynka::Row>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.watch == y.watch && x.entry.path == y.entry.path && x.entry.size == y.entry.size &&
+               x.entry.modified == y.entry.modified && x.entry.state == y.entry.state && x.entry.reason == y.entry.reason;
+    });
+}
+
+} // namespace
+
 void TFormSkrzynka::showRows(const QList<Row>& rows)
 {
+    // The scan repeats every few seconds: an unchanged list keeps its scroll position.
+    if (sameRows(rows, m_rows) && m_list->topLevelItemCount() == rows.size())
+        return;
     QStringList chosen;
     for (const Row& r : chosenRows())
         chosen << r.entry.path;

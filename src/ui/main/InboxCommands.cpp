@@ -155,39 +155,48 @@ QString failureLine(const InboxEntry& e, const InboxResult& r)
 
 } // namespace
 
-void InboxCommands::newDocuments()
+InboxCommands::Filing InboxCommands::fileChosen(const std::function<InboxResult(InboxTaker&, const TFormSkrzynka::Row&)>& take)
 {
-    QStringList failed;
-    QString lastId;
-    int lastGroup = 0;
-    int filed = 0;
+    Filing done;
     m_filing = true;
+    InboxTaker taker(m_dm, m_state);
     for (const TFormSkrzynka::Row& row : view()->chosenRows()) {
         if (row.entry.state != InboxState::Ready)
             continue;
-        InboxTaker taker(m_dm, m_state);
-        const InboxTarget target = targetOf(m_state, row.watch);
-        const InboxResult r = taker.fileAsDocument(row.entry, target);
+        const InboxResult r = take(taker, row);
         if (r.filed()) {
-            ++filed;
-            lastId = r.documentId;
-            lastGroup = target.group;
+            ++done.filed;
+            done.lastId = r.documentId;
+            done.lastWatch = row.watch;
         } else {
-            failed << failureLine(row.entry, r);
+            done.failed << failureLine(row.entry, r);
         }
     }
     m_filing = false;
     scan();
-    view()->showNote(failed.join(QChar('\n')));
-    if (filed > 0 && m_steps.showDocument) {
-        m_steps.showDocument(lastGroup, lastId);
-        // One file: the general editor opens to complete the new document.
-        if (filed == 1 && m_steps.editSelected)
-            m_steps.editSelected();
-    }
+    view()->showNote(done.failed.join(QChar('\n')));
+    return done;
+}
+
+void InboxCommands::tellFailures(const QStringList& failed)
+{
     if (!failed.isEmpty())
         UserDialogs::current().showMessage(kom("Nie można dodać plików ze skrzynki") + QStringLiteral(":\n\n") +
                                            failed.join(QChar('\n')));
+}
+
+void InboxCommands::newDocuments()
+{
+    const Filing done = fileChosen([this](InboxTaker& taker, const TFormSkrzynka::Row& row) {
+        return taker.fileAsDocument(row.entry, targetOf(m_state, row.watch));
+    });
+    if (done.filed > 0 && m_steps.showDocument) {
+        m_steps.showDocument(targetOf(m_state, done.lastWatch).group, done.lastId);
+        // One file: the general editor opens to complete the new document.
+        if (done.filed == 1 && m_steps.editSelected)
+            m_steps.editSelected();
+    }
+    tellFailures(done.failed);
 }
 
 void InboxCommands::attachToSelected()
@@ -197,27 +206,12 @@ void InboxCommands::attachToSelected()
         return;
     const QString id = doc->id();
     const int group = m_state.currentGroup();
-    QStringList failed;
-    int filed = 0;
-    m_filing = true;
-    for (const TFormSkrzynka::Row& row : view()->chosenRows()) {
-        if (row.entry.state != InboxState::Ready)
-            continue;
-        InboxTaker taker(m_dm, m_state);
-        const InboxResult r = taker.fileIntoDocument(row.entry, group, id);
-        if (r.filed())
-            ++filed;
-        else
-            failed << failureLine(row.entry, r);
-    }
-    m_filing = false;
-    scan();
-    view()->showNote(failed.join(QChar('\n')));
-    if (filed > 0 && m_steps.showDocument)
+    const Filing done = fileChosen([&](InboxTaker& taker, const TFormSkrzynka::Row& row) {
+        return taker.fileIntoDocument(row.entry, group, id);
+    });
+    if (done.filed > 0 && m_steps.showDocument)
         m_steps.showDocument(group, id);
-    if (!failed.isEmpty())
-        UserDialogs::current().showMessage(kom("Nie można dodać plików ze skrzynki") + QStringLiteral(":\n\n") +
-                                           failed.join(QChar('\n')));
+    tellFailures(done.failed);
 }
 
 void InboxCommands::mergeChosen()
@@ -302,6 +296,7 @@ void InboxCommands::fileAutomatically()
     int filed = 0;
     QStringList failed;
     bool more = false;
+    InboxTaker taker(m_dm, m_state);
     for (const TFormSkrzynka::Row& row : m_rows) {
         if (row.entry.state != InboxState::Ready || m_autoFailed.contains(row.entry.path))
             continue;
@@ -309,7 +304,6 @@ void InboxCommands::fileAutomatically()
             more = true;
             break;
         }
-        InboxTaker taker(m_dm, m_state);
         const InboxResult r = taker.fileAsDocument(row.entry, targetOf(m_state, row.watch));
         if (r.filed())
             ++filed;

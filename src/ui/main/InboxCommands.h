@@ -10,8 +10,6 @@
 #include <memory>
 #include <vector>
 
-class CommandGate;
-class DA_Baza;
 class DA_Item;
 class MainMenus;
 class QFileSystemWatcher;
@@ -19,6 +17,8 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 class TBazaDM;
+class InboxTaker;
+struct InboxResult;
 struct ProgramState;
 
 // The inbox: the folders of "Ustawienia programu" watched for new files (file-system
@@ -59,6 +59,16 @@ Q_SIGNALS:
     void scanned();
 
 private:
+    struct Filing
+    {
+        int filed = 0;
+        QStringList failed;   // "file: reason" lines
+        QString lastId;       // of the last file filed
+        int lastWatch = -1;   // its inbox folder
+    };
+    // Takes each chosen complete file with take, then shows the inbox again.
+    Filing fileChosen(const std::function<InboxResult(InboxTaker&, const TFormSkrzynka::Row&)>& take);
+    void tellFailures(const QStringList& failed);
     void newDocuments();
     void attachToSelected();
     void mergeChosen();
